@@ -1,0 +1,108 @@
+#include "compiler/project_file.h"
+
+#include <vector>
+
+#include "compiler/messages.h"
+#include "compiler/metascript.h"
+#include "compiler/writers.h"
+#include "platform/profile.h"
+#include "resources/string_table.h"
+
+const std::string* OUT = nullptr;
+const std::string* Header = nullptr;
+
+namespace {
+
+// What distinguishes one section's pass from another.
+struct Section {
+  bool creates_file;             // [OPTIONS] starts the file anew
+  std::vector<std::string> fixed;  // the heading and the lines after it
+  const char* command;           // the metascript command copied into it
+  bool include_form;             // [MAP]: "#include <token>" instead of the rest
+};
+
+int RunSection(const std::string& InFilename, const std::string& HPJFilename,
+               const Section& section) {
+  ScriptReader reader(ScriptReader::Lines::Commands);
+  if (!reader.Open(InFilename)) {
+    ReportError(IDS_SCRIPT_OPEN, InFilename);
+    return 0;
+  }
+  ProjectOutput out;
+  bool opened = section.creates_file ? out.Create(HPJFilename) : out.Append(HPJFilename);
+  if (!opened) {
+    ReportError(IDS_HPJ_CREATE, HPJFilename);
+    return 0;
+  }
+  for (const std::string& text : section.fixed) WriteHPJ(out, text);
+
+  ScriptLine line;
+  while (!out.failed() && reader.Next(line)) {
+    if (line.FirstToken != section.command) continue;
+    if (section.include_form) {
+      WriteHPJ(out, "#include <");
+      WriteHPJ(out, line.NextToken());
+      WriteHPJ(out, ">\n");
+    } else {
+      WriteHPJ(out, line.Rest());
+    }
+  }
+  bool complete = !reader.failed() && !out.failed();
+  return out.Close() && complete ? -1 : 0;
+}
+
+std::string ErrorLogName() {
+  char Name[15];
+  GetPrivateProfileString("Errorlog", "ERR", "", Name, sizeof Name, IniName);
+  return Name;
+}
+
+}  // namespace
+
+int CreateHPJOptionsFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
+  return RunSection(InFilename, HPJFilename,
+                    {true, {"[OPTIONS]\n", "errorlog = ", ErrorLogName(), "\n"}, ".HPJOPT", false});
+}
+
+int CreateHPJFilesFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
+  return RunSection(InFilename, HPJFilename,
+                    {false, {"\n\n[FILES]\n", *OUT, "\n"}, ".HPJFILES", false});
+}
+
+int CreateHPJMapFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
+  return RunSection(InFilename, HPJFilename,
+                    {false, {"\n\n[MAP]\n", "#include <", *Header, ">\n"}, ".HPJMAP", true});
+}
+
+int CreateHPJBuildtagsFromMetascript(const std::string& InFilename,
+                                     const std::string& HPJFilename) {
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BUILDTAGS]\n"}, ".HPJBTAG", false});
+}
+
+int CreateHPJConfigFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
+  return RunSection(
+      InFilename, HPJFilename,
+      {false,
+       {"\n\n[CONFIG]\n", ";; Please keep the following line in your Help Project File\n",
+        ";; and help spread the word about Quillmark v3.1\n", ";; Now is that too much to ask?\n",
+        // A File menu item that jumps to context number 1, the closing topic.
+        "InsertItem(\"mnu_file\", \"mnu_quillmark\", \"&Quillmark v3.1\", \"JC(`', 1)\", 3)\n\n"},
+       ".HPJCONFIG",
+       false});
+}
+
+int CreateHPJBitmapsFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BITMAPS]\n"}, ".HPJBITMAP", false});
+}
+
+int CreateHPJAliasFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[ALIAS]\n"}, ".HPJALIAS", false});
+}
+
+int CreateHPJWindowsFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[WINDOWS]\n"}, ".HPJWIN", false});
+}
+
+int CreateHPJBaggageFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BAGGAGE]\n"}, ".HPJBAGGAGE", false});
+}

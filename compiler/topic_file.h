@@ -1,0 +1,15 @@
+// The topic file pass: the RTF document with the topics, their footnotes,
+// text, hotspots and pictures, and the closing topic CREATE.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "compiler/writers.h"
+
+// Returns -1 when the topic file was written to the end, 0 when the pass
+// failed (after showing the failure).
+int CreateHelpFromMetascript(const std::string& InFilename, const std::string& OutFilename);
+
+// Writes "${\footnote ", Title and "}\n".
+void CreateTitle(OutputFile& OutFile, std::string_view Title);

@@ -1,0 +1,47 @@
+// The three output writers. Each writes one string to its open file and
+// reports a failed write with the message code of that file: (9,1) for the
+// topic file, (8,1) for the project file, (15,1) for the header file.
+//
+// A failure is reported once per file, whether it shows at a write, at a
+// flush or at the close; after it the file takes no more writes, and the
+// pass that owns the file stops and fails.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+class OutputFile {
+ public:
+  explicit OutputFile(unsigned write_error_id) : write_error_id_(write_error_id) {}
+
+  bool Create(const std::string& name);
+  bool Append(const std::string& name);
+
+  // Writes `text`; on the first failure shows the write error.
+  void Write(std::string_view text);
+
+  // Closes the file; shows the write error if the close lost data and no
+  // failure was shown before. True when everything reached the file.
+  bool Close();
+
+  bool failed() const { return reported_; }
+
+ private:
+  void Report();
+
+  unsigned write_error_id_;
+  std::string name_;
+  TextOutput text_;
+  bool reported_ = false;
+};
+
+void WriteLine(OutputFile& OutFile, std::string_view Line);
+void WriteHPJ(OutputFile& HPJFile, std::string_view Line);
+void WriteHeader(OutputFile& HeaderFile, std::string_view Line);
+
+// The files of the three kinds, each with its own write error.
+struct TopicOutput : OutputFile { TopicOutput(); };
+struct HeaderOutput : OutputFile { HeaderOutput(); };
+struct ProjectOutput : OutputFile { ProjectOutput(); };

@@ -1,0 +1,180 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kOutputBufferSize = 1 << 18;
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The entry of `folder` spelled like `part` without regard to case; the
+// first in byte order when several are.
+std::string FindEntry(const std::string& folder, std::string_view part) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::string(part);
+  std::vector<std::string> matches;
+  while (dirent* entry = ::readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, part)) matches.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  if (matches.empty()) return std::string(part);
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
+std::string ResolveName(std::string_view name) {
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.empty() || Exists(path)) return path;
+
+  std::string resolved = path[0] == '/' ? "/" : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string_view part(path.data() + start, end - start);
+    if (!part.empty()) {
+      std::string folder = resolved;
+      if (part == "." || part == ".." || Exists(folder + std::string(part))) {
+        resolved += part;
+      } else {
+        resolved += FindEntry(folder, part);
+      }
+      if (end < path.size()) resolved += '/';
+    } else if (end == path.size() && !resolved.empty() && resolved.back() != '/') {
+      resolved += '/';
+    }
+    start = end + 1;
+  }
+  return resolved;
+}
+
+bool StampFile(const std::string& resolved, FileStamp& stamp) {
+  struct stat info;
+  if (::stat(resolved.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  stamp.identity = {info.st_dev, info.st_ino};
+  stamp.size = info.st_size;
+  stamp.modified_ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  return true;
+}
+
+void CleanText(std::string& bytes) {
+  size_t from = 0;
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) from = 3;
+  size_t stop = bytes.find('\x1A', from);
+  if (stop == std::string::npos) stop = bytes.size();
+  // Drop carriage returns by moving the runs between them down.
+  char* data = bytes.data();
+  size_t to = 0;
+  while (from < stop) {
+    const void* cr = std::memchr(data + from, '\r', stop - from);
+    size_t run_end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : stop;
+    if (to != from) std::memmove(data + to, data + from, run_end - from);
+    to += run_end - from;
+    from = run_end + 1;
+  }
+  bytes.resize(to);
+}
+
+bool ReadTextFile(const std::string& resolved, std::string& content) {
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  content.clear();
+  if (S_ISREG(info.st_mode)) content.reserve(static_cast<size_t>(info.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // a read error ends the input like the end of the file
+    content.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  CleanText(content);
+  return true;
+}
+
+TextOutput::~TextOutput() {
+  if (fd_ >= 0) Close();
+}
+
+bool TextOutput::Create(std::string_view name) { return Open(name, O_TRUNC); }
+
+bool TextOutput::Append(std::string_view name) { return Open(name, O_APPEND); }
+
+bool TextOutput::Open(std::string_view name, int flags) {
+  if (fd_ >= 0) Close();
+  failed_ = false;
+  buffer_.clear();
+  std::string resolved = ResolveName(name);
+  if (resolved.empty()) return false;
+  fd_ = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  if (fd_ < 0) return false;
+  buffer_.reserve(kOutputBufferSize + 4096);
+  return true;
+}
+
+bool TextOutput::Write(std::string_view text) {
+  if (fd_ < 0 || failed_) return false;
+  size_t from = 0;
+  while (from < text.size()) {
+    const void* nl = std::memchr(text.data() + from, '\n', text.size() - from);
+    size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+    buffer_.append(text.data() + from, end - from);
+    if (nl) buffer_.append("\r\n", 2);
+    from = end + (nl ? 1 : 0);
+    if (buffer_.size() >= kOutputBufferSize && !Flush()) return false;
+  }
+  return true;
+}
+
+bool TextOutput::Flush() {
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      failed_ = true;
+      break;
+    }
+    done += static_cast<size_t>(put);
+  }
+  buffer_.clear();
+  return !failed_;
+}
+
+bool TextOutput::Close() {
+  if (fd_ < 0) return !failed_;
+  if (!failed_) Flush();
+  if (::close(fd_) != 0) failed_ = true;
+  fd_ = -1;
+  return !failed_;
+}

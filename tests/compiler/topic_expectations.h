@@ -1,0 +1,56 @@
+// The fixed parts of every topic file, as the help compiler receives them.
+#pragma once
+
+#include <string>
+
+inline const std::string kTopicPrologue =
+    "{\\rtf1\\ansi \\deff2\n"
+    "{\\fonttbl\n"
+    "{\\f0\\froman Times New Roman;}\n"
+    "{\\f1\\fdecor Courier New;}\n"
+    "{\\f2\\fswiss Arial;}\n"
+    "}\n"
+    "{\\colortbl;\n"
+    "\\red000\\green000\\blue000;\n"
+    "\\red128\\green128\\blue128;\n"
+    "\\red175\\green175\\blue175;\n"
+    "\\red255\\green000\\blue000;\n"
+    "\\red128\\green000\\blue000;\n"
+    "\\red000\\green255\\blue000;\n"
+    "\\red000\\green128\\blue000;\n"
+    "\\red000\\green000\\blue255;\n"
+    "\\red000\\green000\\blue128;\n"
+    "\\red255\\green255\\blue000;\n"
+    "\\red128\\green128\\blue000;\n"
+    "\\red000\\green255\\blue255;\n"
+    "\\red000\\green128\\blue128;\n"
+    "\\red255\\green000\\blue255;\n"
+    "\\red128\\green000\\blue128;\n"
+    "\\red255\\green255\\blue255;}\n"
+    "{\\v Compiled with Quillmark 2.5}\n"
+    "{\\v Quillmark turns metascripts into help compiler input}\n"
+    "{\\v Written by the Quillmark developers}\n"
+    "{\\v Free to use, change and share}\n";
+
+inline const std::string kClosingTopic =
+    "\n\n#{\\footnote CREATE}\n"
+    "${\\footnote Created with Quillmark v3.1}\n"
+    "K{\\footnote Quillmark v3.1}\n"
+    "\\par\n"
+    "\\fs24\n"
+    "\\qc\n"
+    "{\\b  This Help file was created with} \\par\n"
+    "\\par\n"
+    "\\fs48\n"
+    "{\\b  Quillmark v3.1} \\par\n"
+    "\\par\n"
+    "\\fs20\n"
+    "{\\b  Written by the Quillmark developers} \\par\n"
+    "\\par\n"
+    "{\\b  Free to use, change and share} \\par\n"
+    "\\par \\par \\par \\par\n"
+    "{\\uldb Back To What You Were Doing}\n"
+    "{\\v ! Back()}\n"
+    "\\par \\pard\n"
+    "\\page"
+    "\n}";

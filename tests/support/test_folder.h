@@ -1,0 +1,41 @@
+// A fresh folder for one test: the test runs inside it, its settings file
+// lives in it, and a recording platform takes the place of the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/recording_platform.h"
+
+class TestFolder {
+ public:
+  TestFolder();
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_directory_;
+  std::string previous_config_;
+  bool had_config_ = false;
+};
+
+// A test that runs in its own folder with a recording platform.
+class FolderTest : public ::testing::Test {
+ protected:
+  TestFolder folder;
+  RecordingPlatform platform;
+  ScopedPlatform use_platform{platform};
+};
+
+void WriteFile(const std::string& name, std::string_view bytes);
+std::string ReadFile(const std::string& name);
+bool FileExists(const std::string& name);
+
+// The text with every "\n" turned into CR LF, as the written files hold it.
+std::string Crlf(std::string_view text);
