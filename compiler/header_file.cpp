@@ -28,7 +28,7 @@ void WriteOpening(OutputFile& out, const std::string& HeaderFilename) {
 }  // namespace
 
 int CreateHeaderFromMetascript(const std::string& InFilename, const std::string& HeaderFilename) {
-  ScriptReader reader(ScriptReader::Lines::Commands);
+  ScriptReader reader(Command::Topic);
   if (!reader.Open(InFilename)) {
     ReportError(IDS_SCRIPT_OPEN, InFilename);
     return 0;
@@ -44,7 +44,7 @@ int CreateHeaderFromMetascript(const std::string& InFilename, const std::string&
   long long define = 1;
   ScriptLine line;
   while (!out.failed() && reader.Next(line)) {
-    if (line.FirstToken != ".TOPIC") continue;
+    if (line.command != Command::Topic) continue;
     std::string TopicName = line.NextToken();
     WriteHeader(out, "#define ");
     WriteHeader(out, TopicName);

@@ -1,6 +1,6 @@
 // Reading a metascript: lines, the command word and its arguments, comments
-// and the .INCLUDE chain. Every pass reads the metascript through a
-// ScriptReader, from its first line, on its own.
+// and the .INCLUDE chain. Every pass reads the metascript through its own
+// ScriptReader, from the first line, following the .INCLUDE chain.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "compiler/commands.h"
 #include "platform/files.h"
 
 inline constexpr size_t kNoLimit = SIZE_MAX;
@@ -24,9 +26,9 @@ size_t Parse(std::string_view Input, std::string_view Separators, size_t StartAt
 
 // One line as a pass sees it.
 struct ScriptLine {
-  std::string_view NextLine;  // the line, with its newline if it has one
-  std::string FirstToken;     // the command word, upper-cased
-  size_t StartNext = 0;       // where the command word ended
+  std::string_view NextLine;         // the line, with its newline if it has one
+  Command command = Command::None;   // the command its first word names, if any
+  size_t StartNext = 0;              // where the command word ended (commands only)
 
   // The next word after StartNext, case kept; StartNext moves behind it.
   std::string NextToken();
@@ -34,45 +36,68 @@ struct ScriptLine {
   std::string_view Rest() const;
 };
 
+// A script file as read once for a build: its text by the reading rules,
+// and where its comment and command lines are, so that a pass can find
+// them without looking at every line again.
+struct ScriptText {
+  struct Mark {
+    size_t offset;      // where the line begins
+    size_t length;      // its length, newline included
+    size_t start_next;  // where its command word ends
+    Command command;    // None for a comment
+  };
+  std::string text;
+  std::vector<Mark> marks;  // comment and command lines, in order
+};
+
 // The lines of a metascript and the files it includes, with comments left
-// out and .INCLUDE followed. Failures are reported here, with the file
-// (and for an include, the file and line that names it).
+// out and .INCLUDE followed. Failures of includes are reported here, naming
+// the file and line that names the include.
 class ScriptReader {
  public:
-  // Which lines Next hands on. A header or project pass looks only at lines
-  // whose command word begins with '.', so it can skip the rest unread.
-  enum class Lines { All, Commands };
+  // A reader that hands on every line (the topic file pass).
+  ScriptReader() = default;
+  // A reader that hands on only the lines of `command` (a header or project
+  // pass), skipping the rest unread.
+  explicit ScriptReader(Command command) : wanted_(command), all_(false) {}
 
-  explicit ScriptReader(Lines lines = Lines::All) : lines_(lines) {}
-
-  // Opens the metascript. False when it cannot be opened; nothing is shown,
-  // the caller reports.
+  // Opens the metascript. False when it cannot be opened (missing, a
+  // folder); nothing is shown, the caller reports.
   bool Open(const std::string& name);
 
-  // The next line that is neither a comment nor an .INCLUDE. False at the end
-  // of the input, and when an included file could not be opened (shown with
-  // (10,1), or (17,1) when it was already opened by this pass); failed()
-  // then tells the two apart.
+  // The next line that is neither a comment nor an .INCLUDE. False at the
+  // end of the input, and when an included file could not be opened, shown
+  // with (10,1), or (17,1) when this pass has opened it already (an include
+  // loop); failed() then tells the two apart.
   bool Next(ScriptLine& line);
 
   bool failed() const { return failed_; }
 
-  // The file being read and the number of the line last read, as
-  // "NAME:LINE".
+  // "NAME:LINE" for the line last read.
   std::string Where() const;
 
  private:
   bool Switch(const std::string& name, const std::string& named_at);
+  bool NextCommand(ScriptLine& line);
+  bool NextOfAll(ScriptLine& line);
+  bool Take(const ScriptText::Mark& mark, ScriptLine& line);
 
-  Lines lines_;
+  struct IdentityHash {
+    size_t operator()(const FileIdentity& id) const { return id.inode * 31 + id.device; }
+  };
+
+  Command wanted_ = Command::None;
+  bool all_ = true;
   std::string name_;
-  std::shared_ptr<const std::string> text_;
-  size_t position_ = 0;
-  size_t line_number_ = 0;
+  std::shared_ptr<const ScriptText> script_;
+  size_t position_ = 0;    // the next line's offset
+  size_t next_mark_ = 0;   // the next mark at or after position_
+  size_t last_line_ = 0;   // the offset of the line last read
   bool failed_ = false;
-  std::vector<FileIdentity> opened_;
+  std::unordered_set<FileIdentity, IdentityHash> opened_;
 };
 
-// Whole scripts stay in memory for the build, since every pass reads them
-// again. A file that changed on disk since it was read is read anew.
+// Scripts stay in memory for the build, since every pass reads them; a
+// file that changed on disk since it was read is read anew. MakeHelp
+// forgets them when it ends.
 void ForgetScripts();

@@ -17,13 +17,13 @@ namespace {
 struct Section {
   bool creates_file;             // [OPTIONS] starts the file anew
   std::vector<std::string> fixed;  // the heading and the lines after it
-  const char* command;           // the metascript command copied into it
+  Command command;               // the metascript command copied into it
   bool include_form;             // [MAP]: "#include <token>" instead of the rest
 };
 
 int RunSection(const std::string& InFilename, const std::string& HPJFilename,
                const Section& section) {
-  ScriptReader reader(ScriptReader::Lines::Commands);
+  ScriptReader reader(section.command);
   if (!reader.Open(InFilename)) {
     ReportError(IDS_SCRIPT_OPEN, InFilename);
     return 0;
@@ -38,7 +38,7 @@ int RunSection(const std::string& InFilename, const std::string& HPJFilename,
 
   ScriptLine line;
   while (!out.failed() && reader.Next(line)) {
-    if (line.FirstToken != section.command) continue;
+    if (line.command != section.command) continue;
     if (section.include_form) {
       WriteHPJ(out, "#include <");
       WriteHPJ(out, line.NextToken());
@@ -61,22 +61,22 @@ std::string ErrorLogName() {
 
 int CreateHPJOptionsFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
   return RunSection(InFilename, HPJFilename,
-                    {true, {"[OPTIONS]\n", "errorlog = ", ErrorLogName(), "\n"}, ".HPJOPT", false});
+                    {true, {"[OPTIONS]\n", "errorlog = ", ErrorLogName(), "\n"}, Command::HpjOpt, false});
 }
 
 int CreateHPJFilesFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
   return RunSection(InFilename, HPJFilename,
-                    {false, {"\n\n[FILES]\n", *OUT, "\n"}, ".HPJFILES", false});
+                    {false, {"\n\n[FILES]\n", *OUT, "\n"}, Command::HpjFiles, false});
 }
 
 int CreateHPJMapFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
   return RunSection(InFilename, HPJFilename,
-                    {false, {"\n\n[MAP]\n", "#include <", *Header, ">\n"}, ".HPJMAP", true});
+                    {false, {"\n\n[MAP]\n", "#include <", *Header, ">\n"}, Command::HpjMap, true});
 }
 
 int CreateHPJBuildtagsFromMetascript(const std::string& InFilename,
                                      const std::string& HPJFilename) {
-  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BUILDTAGS]\n"}, ".HPJBTAG", false});
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BUILDTAGS]\n"}, Command::HpjBtag, false});
 }
 
 int CreateHPJConfigFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
@@ -87,22 +87,22 @@ int CreateHPJConfigFromMetascript(const std::string& InFilename, const std::stri
         ";; and help spread the word about Quillmark v3.1\n", ";; Now is that too much to ask?\n",
         // A File menu item that jumps to context number 1, the closing topic.
         "InsertItem(\"mnu_file\", \"mnu_quillmark\", \"&Quillmark v3.1\", \"JC(`', 1)\", 3)\n\n"},
-       ".HPJCONFIG",
+       Command::HpjConfig,
        false});
 }
 
 int CreateHPJBitmapsFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
-  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BITMAPS]\n"}, ".HPJBITMAP", false});
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BITMAPS]\n"}, Command::HpjBitmap, false});
 }
 
 int CreateHPJAliasFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
-  return RunSection(InFilename, HPJFilename, {false, {"\n\n[ALIAS]\n"}, ".HPJALIAS", false});
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[ALIAS]\n"}, Command::HpjAlias, false});
 }
 
 int CreateHPJWindowsFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
-  return RunSection(InFilename, HPJFilename, {false, {"\n\n[WINDOWS]\n"}, ".HPJWIN", false});
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[WINDOWS]\n"}, Command::HpjWin, false});
 }
 
 int CreateHPJBaggageFromMetascript(const std::string& InFilename, const std::string& HPJFilename) {
-  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BAGGAGE]\n"}, ".HPJBAGGAGE", false});
+  return RunSection(InFilename, HPJFilename, {false, {"\n\n[BAGGAGE]\n"}, Command::HpjBaggage, false});
 }

@@ -95,47 +95,49 @@ void WriteText(OutputFile& out, const ScriptLine& line, TopicState& topic) {
   WriteLine(out, line.NextLine);
 }
 
-// Acts on the line when its command word is one of the pass's commands.
-// False for a line that is topic text.
-bool Dispatch(OutputFile& out, ScriptLine& line, TopicState& topic) {
-  const std::string& word = line.FirstToken;
-  if (word == ".LINK") WriteHotspot(out, line, CreateLink);
-  else if (word == ".POP") WriteHotspot(out, line, CreatePopLink);
-  else if (word == ".TOPIC") StartTopic(out, line, topic);
-  else if (word == ".TITLE") {
-    topic.TopicHasTitle = true;
-    WriteRest(out, "${\\footnote ", line, "}\n");
+// Acts on a command line of the pass. The project file's commands belong to
+// other passes: the topic file pass knows them and writes nothing.
+void Dispatch(OutputFile& out, ScriptLine& line, TopicState& topic) {
+  switch (line.command) {
+    case Command::Link: WriteHotspot(out, line, CreateLink); break;
+    case Command::Pop: WriteHotspot(out, line, CreatePopLink); break;
+    case Command::Topic: StartTopic(out, line, topic); break;
+    case Command::Title:
+      topic.TopicHasTitle = true;
+      WriteRest(out, "${\\footnote ", line, "}\n");
+      break;
+    case Command::Ul: WriteRest(out, "{\\ul ", line, "}"); break;
+    case Command::UlBold: WriteRest(out, " {\\ul\\b ", line, "} "); break;
+    case Command::UlItalic: WriteRest(out, " {\\ul\\i ", line, "} "); break;
+    case Command::UlBoldItal: WriteRest(out, " {\\ul\\b\\i ", line, "} "); break;
+    case Command::Keyword: WriteRest(out, "K{\\footnote ;", line, "}\n"); break;
+    case Command::Bold: WriteItems(out, line, CreateBold); break;
+    case Command::Italic: WriteItems(out, line, CreateItalic); break;
+    case Command::BoldItal: WriteItems(out, line, CreateBoldItalic); break;
+    case Command::Browse: WriteItems(out, line, CreateBrowse); break;
+    case Command::FontSize: WriteFontSize(out, line); break;
+    case Command::CFore: WriteColour(out, line); break;
+    case Command::BMLink: WriteHotspot(out, line, CreateBMLink); break;
+    case Command::Bitmap: WriteItems(out, line, CreateBitmap); break;
+    case Command::LBitmap: WriteItems(out, line, CreateBitmapLeft); break;
+    case Command::RBitmap: WriteItems(out, line, CreateBitmapRight); break;
+    case Command::MacroLink: WriteHotspot(out, line, CreateMacroLink); break;
+    case Command::TMacro: WriteItems(out, line, CreateTopicMacro); break;
+    case Command::HpjOpt: case Command::HpjFiles: case Command::HpjBitmap:
+    case Command::HpjConfig: case Command::HpjBaggage: case Command::HpjMap:
+    case Command::HpjWin: case Command::HpjBtag: case Command::HpjAlias:
+      break;
+    case Command::None: case Command::Include:  // the reader hands on neither
+      break;
   }
-  else if (word == ".UL") WriteRest(out, "{\\ul ", line, "}");
-  else if (word == ".ULBOLD") WriteRest(out, " {\\ul\\b ", line, "} ");
-  else if (word == ".ULITALIC") WriteRest(out, " {\\ul\\i ", line, "} ");
-  else if (word == ".ULBOLDITAL") WriteRest(out, " {\\ul\\b\\i ", line, "} ");
-  else if (word == ".KEYWORD") WriteRest(out, "K{\\footnote ;", line, "}\n");
-  else if (word == ".BOLD") WriteItems(out, line, CreateBold);
-  else if (word == ".ITALIC") WriteItems(out, line, CreateItalic);
-  else if (word == ".BOLDITAL") WriteItems(out, line, CreateBoldItalic);
-  else if (word == ".BROWSE") WriteItems(out, line, CreateBrowse);
-  else if (word == ".FONTSIZE") WriteFontSize(out, line);
-  else if (word == ".CFORE") WriteColour(out, line);
-  else if (word == ".BMLINK") WriteHotspot(out, line, CreateBMLink);
-  else if (word == ".BITMAP") WriteItems(out, line, CreateBitmap);
-  else if (word == ".LBITMAP") WriteItems(out, line, CreateBitmapLeft);
-  else if (word == ".RBITMAP") WriteItems(out, line, CreateBitmapRight);
-  else if (word == ".MACROLINK") WriteHotspot(out, line, CreateMacroLink);
-  else if (word == ".TMACRO") WriteItems(out, line, CreateTopicMacro);
-  // The project file's commands belong to other passes: nothing is written.
-  else if (word == ".HPJOPT" || word == ".HPJFILES" || word == ".HPJBITMAP" ||
-           word == ".HPJCONFIG" || word == ".HPJBAGGAGE" || word == ".HPJMAP" ||
-           word == ".HPJWIN" || word == ".HPJBTAG" || word == ".HPJALIAS") {}
-  else return false;
-  return true;
 }
 
 void HandleLine(OutputFile& out, ScriptLine& line, TopicState& topic) {
-  if (line.NextLine == "\n") {
+  if (line.command != Command::None) {
+    Dispatch(out, line, topic);
+  } else if (line.NextLine == "\n") {
     WriteLine(out, "\\par\n");
-  } else if (line.FirstToken.empty() || line.FirstToken[0] != '.' ||
-             !Dispatch(out, line, topic)) {
+  } else {
     WriteText(out, line, topic);
   }
 }

@@ -138,7 +138,7 @@ bool TextOutput::Open(std::string_view name, int flags) {
   if (resolved.empty()) return false;
   fd_ = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd_ < 0) return false;
-  buffer_.reserve(kOutputBufferSize + 4096);
+  buffer_.reserve(kOutputBufferSize);
   return true;
 }
 
@@ -148,27 +148,40 @@ bool TextOutput::Write(std::string_view text) {
   while (from < text.size()) {
     const void* nl = std::memchr(text.data() + from, '\n', text.size() - from);
     size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
-    buffer_.append(text.data() + from, end - from);
-    if (nl) buffer_.append("\r\n", 2);
+    if (!Put(text.substr(from, end - from))) return false;
+    if (nl && !Put("\r\n")) return false;
     from = end + (nl ? 1 : 0);
-    if (buffer_.size() >= kOutputBufferSize && !Flush()) return false;
+  }
+  return true;
+}
+
+// Buffers `bytes`; a run larger than the buffer goes straight to the file,
+// so a very long line costs no memory of its own.
+bool TextOutput::Put(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kOutputBufferSize && !Flush()) return false;
+  if (bytes.size() >= kOutputBufferSize) return WriteAll(bytes);
+  buffer_.append(bytes);
+  return true;
+}
+
+bool TextOutput::WriteAll(std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      failed_ = true;
+      return false;
+    }
+    done += static_cast<size_t>(put);
   }
   return true;
 }
 
 bool TextOutput::Flush() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      failed_ = true;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
+  bool written = WriteAll(buffer_);
   buffer_.clear();
-  return !failed_;
+  return written;
 }
 
 bool TextOutput::Close() {

@@ -69,6 +69,8 @@ class TextOutput {
 
  private:
   bool Open(std::string_view name, int flags);
+  bool Put(std::string_view bytes);
+  bool WriteAll(std::string_view bytes);
   bool Flush();
 
   int fd_ = -1;

@@ -48,9 +48,8 @@ TEST(ParseTest, StartBeyondTheInputLeavesTheBufferAlone) {
 class ReaderTest : public FolderTest {
  protected:
   // The lines a reader hands on, with their command words.
-  std::vector<std::string> Lines(const std::string& name,
-                                 ScriptReader::Lines which = ScriptReader::Lines::All) {
-    ScriptReader reader(which);
+  std::vector<std::string> Lines(const std::string& name) { return Lines(name, ScriptReader()); }
+  std::vector<std::string> Lines(const std::string& name, ScriptReader reader) {
     std::vector<std::string> lines;
     if (!reader.Open(name)) return {"<cannot open>"};
     ScriptLine line;
@@ -121,11 +120,11 @@ TEST_F(ReaderTest, AFolderOrAMissingFileCannotBeOpened) {
   EXPECT_EQ(platform.Codes(), std::vector<unsigned>{10});
 }
 
-TEST_F(ReaderTest, CommandLinesSkipTextButFollowIncludes) {
-  WriteFile("a.src", "text\n .TOPIC a\n;.TOPIC b\n.INCLUDE b.src\n");
-  WriteFile("b.src", "more\n.HPJOPT x\n");
-  EXPECT_EQ(Lines("a.src", ScriptReader::Lines::Commands),
-            (std::vector<std::string>{" .TOPIC a\n", ".HPJOPT x\n"}));
+TEST_F(ReaderTest, ACommandReaderSkipsOtherLinesButFollowsIncludes) {
+  WriteFile("a.src", "text\n .topic a\n;.TOPIC b\n.TITLE t\n.TOPIC\tc\n.INCLUDE b.src\n");
+  WriteFile("b.src", "more\n.TOPIC d\n.HPJOPT x\n.TOPIC");
+  EXPECT_EQ(Lines("a.src", ScriptReader(Command::Topic)),
+            (std::vector<std::string>{" .topic a\n", ".TOPIC d\n", ".TOPIC"}));
 }
 
 TEST_F(ReaderTest, AChangedFileIsReadAnew) {
@@ -146,7 +145,8 @@ TEST(ScriptLineTest, RestOfLineSkipsOneSeparator) {
   for (const auto& c : cases) {
     ScriptLine line;
     line.NextLine = c.line;
-    line.StartNext = Parse(line.NextLine, " \n", 0, true, kNoLimit, line.FirstToken);
+    std::string word;
+    line.StartNext = Parse(line.NextLine, " \n", 0, true, kNoLimit, word);
     EXPECT_EQ(line.Rest(), c.rest) << c.line;
   }
 }
