@@ -1,0 +1,11 @@
+// An icon as a PNG file, for the desktop's menu entry and for looking at it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "resources/icons.h"
+
+// The bytes of a PNG file of the icon: 8-bit RGBA, transparency kept. The
+// picture is small, so the data is stored without compression.
+std::vector<std::uint8_t> IconPng(const IconImage& icon);
