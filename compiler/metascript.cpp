@@ -1,8 +1,10 @@
 #include "compiler/metascript.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "compiler/messages.h"
 #include "resources/string_table.h"
@@ -10,79 +12,141 @@
 namespace {
 
 constexpr std::string_view kSeparators = " \n";
-constexpr size_t kLongestCommandWord = 11;  // ".ULBOLDITAL", ".HPJBAGGAGE"
+constexpr int kCommandCount = static_cast<int>(Command::HpjBaggage) + 1;
 
-// The end of the line that begins at `offset`, past its newline.
-size_t LineEnd(const std::string& text, size_t offset) {
-  const void* newline = std::memchr(text.data() + offset, '\n', text.size() - offset);
-  return newline ? static_cast<const char*>(newline) - text.data() + 1 : text.size();
-}
+// The commands whose lines are kept for the passes after the topic file
+// pass: the header pass's and the project passes'.
+constexpr Command kKeptCommands[] = {
+    Command::Topic,     Command::HpjOpt,    Command::HpjFiles, Command::HpjMap,
+    Command::HpjBtag,   Command::HpjConfig, Command::HpjBitmap, Command::HpjAlias,
+    Command::HpjWin,    Command::HpjBaggage,
+};
+constexpr size_t kKeptCount = std::size(kKeptCommands);
 
-// Marks the line [begin, end) when its first word is a comment or a command.
-void MarkLine(const std::string& text, size_t begin, size_t end, ScriptText& script) {
-  size_t first = begin;
-  while (first < end && (text[first] == ' ' || text[first] == '\n')) ++first;
-  if (first == end) return;
-  if (text[first] == ';') {
-    script.marks.push_back({begin, end - begin, 0, Command::None});
-    return;
+// Where each command's lines are kept, -1 for a command that is not kept.
+constexpr std::array<int, kCommandCount> kKeptSlot = [] {
+  std::array<int, kCommandCount> slots{};
+  slots.fill(-1);
+  for (size_t i = 0; i < kKeptCount; ++i) slots[static_cast<int>(kKeptCommands[i])] = static_cast<int>(i);
+  return slots;
+}();
+
+int KeptSlot(Command command) { return kKeptSlot[static_cast<int>(command)]; }
+
+// The command words grouped by length, each packed into an integer, so
+// that a word is compared with the few of its own length, without a call.
+class CommandWords {
+ public:
+  static constexpr size_t kLongest = 15;  // and one byte for the length
+
+  CommandWords() {
+    for (int c = 1; c < kCommandCount; ++c) {
+      std::string_view word = CommandWord(static_cast<Command>(c));
+      if (word.size() > kLongest) continue;
+      by_length_[word.size()].push_back({Key(word.data(), word.size()), static_cast<Command>(c)});
+    }
   }
-  if (text[first] != '.') return;
-  size_t word_end = first;
-  while (word_end < end && text[word_end] != ' ' && text[word_end] != '\n') ++word_end;
-  if (word_end - first > kLongestCommandWord) return;
-  std::string word(text, first, word_end - first);
-  for (char& c : word) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  Command command = RecogniseCommand(word);
-  if (command != Command::None) script.marks.push_back({begin, end - begin, word_end - begin, command});
-}
 
-std::shared_ptr<ScriptText> Index(std::string text) {
-  auto script = std::make_shared<ScriptText>();
-  script->text = std::move(text);
-  script->marks.reserve(script->text.size() / 64);
-  for (size_t begin = 0; begin < script->text.size();) {
-    size_t end = LineEnd(script->text, begin);
-    MarkLine(script->text, begin, end, *script);
-    begin = end;
+  // `upper` holds `length` upper-case characters and zeros up to kLongest + 1.
+  Command Find(const char* upper, size_t length) const {
+    Packed key = Key(upper, length);
+    for (const auto& [word, command] : by_length_[length]) {
+      if (word == key) return command;
+    }
+    return Command::None;
   }
-  return script;
-}
 
-struct CachedScript {
-  FileStamp stamp;
-  std::shared_ptr<const ScriptText> script;
+ private:
+  struct Packed {
+    uint64_t low, high;
+    friend bool operator==(const Packed&, const Packed&) = default;
+  };
+  static Packed Key(const char* word, size_t length) {
+    char bytes[sizeof(Packed)] = {};
+    std::memcpy(bytes, word, length);
+    Packed key;
+    std::memcpy(&key, bytes, sizeof key);
+    return key;
+  }
+
+  std::vector<std::pair<Packed, Command>> by_length_[kLongest + 1];
 };
 
-std::map<std::string, CachedScript>& Scripts() {
-  static std::map<std::string, CachedScript> scripts;
-  return scripts;
+const CommandWords& Words() {
+  static const CommandWords words;
+  return words;
 }
 
-// The script `name`, from memory while the file is unchanged on disk.
-std::shared_ptr<const ScriptText> LoadScript(const std::string& name, FileIdentity& identity) {
-  std::string resolved = ResolveName(name);
+enum class FirstWord { Text, Comment, Command };
+
+// The command that the word at `first` names, if any, and where it ends.
+FirstWord RecogniseWord(std::string_view line, size_t first, Command& command, size_t& word_end) {
+  size_t end = first;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
+  size_t length = end - first;
+  if (length > CommandWords::kLongest) return FirstWord::Text;
+  char upper[CommandWords::kLongest + 1] = {};
+  for (size_t i = 0; i < length; ++i) {
+    char c = line[first + i];
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  command = Words().Find(upper, length);
+  if (command == Command::None) return FirstWord::Text;
+  word_end = end;
+  return FirstWord::Command;
+}
+
+// Looks at the first word of a line, as Parse with " \n" cuts it: a comment
+// begins with ';', a command word is one of the table's in any case. For a
+// command, gives the command and the index where its word ends. Most lines
+// are text and are told apart by their first character.
+inline FirstWord Classify(std::string_view line, Command& command, size_t& word_end) {
+  size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\n')) ++first;
+  if (first == line.size()) return FirstWord::Text;
+  if (line[first] == ';') return FirstWord::Comment;
+  if (line[first] != '.') return FirstWord::Text;
+  return RecogniseWord(line, first, command, word_end);
+}
+
+struct KeptScript {
   FileStamp stamp;
-  if (resolved.empty() || !StampFile(resolved, stamp)) return nullptr;
-  identity = stamp.identity;
-  auto found = Scripts().find(resolved);
-  if (found != Scripts().end() && found->second.stamp == stamp) return found->second.script;
-  std::string text;
-  if (!ReadTextFile(resolved, text)) return nullptr;
-  auto script = Index(std::move(text));
-  Scripts()[resolved] = {stamp, script};
-  return script;
+  std::shared_ptr<const ScriptCommands> commands;
+};
+
+std::map<std::string, KeptScript>& Kept() {
+  static std::map<std::string, KeptScript> kept;
+  return kept;
 }
 
 }  // namespace
 
-void ForgetScripts() { Scripts().clear(); }
+// What is kept of one script file for the header and project passes: the
+// lines of each of their commands in reading order, up to the file's first
+// .INCLUDE, and that line: an .INCLUDE ends the file for every pass.
+struct ScriptCommands {
+  std::array<std::string, kKeptCount> lines;
+  bool has_include = false;
+  std::string include_line;
+  size_t include_word_end = 0;
+  size_t include_number = 0;
+};
+
+void ForgetScripts() { Kept().clear(); }
 
 size_t Parse(std::string_view Input, std::string_view Separators, size_t StartAt, bool ForceUpper,
              size_t MaxLen, std::string& Buffer) {
   if (StartAt > Input.size()) return 0;
-  // The passes use one or two separators; a short search beats a table.
-  auto is_separator = [&](size_t i) { return Separators.find(Input[i]) != std::string_view::npos; };
+  // The passes use one or two separators; comparing with them beats a
+  // table and a call per character.
+  char first = Separators.empty() ? '\0' : Separators[0];
+  char second = Separators.size() > 1 ? Separators[1] : first;
+  bool more = Separators.size() > 2;
+  auto is_separator = [&](size_t i) {
+    char c = Input[i];
+    if (c == first || c == second) return !Separators.empty();
+    return more && Separators.find(c) != std::string_view::npos;
+  };
 
   size_t Index = StartAt;
   while (Index < Input.size() && is_separator(Index)) ++Index;
@@ -106,90 +170,163 @@ std::string_view ScriptLine::Rest() const {
   return NextLine.substr(StartNext + 1);
 }
 
+ScriptReader::~ScriptReader() = default;
+
 bool ScriptReader::Open(const std::string& name) {
   failed_ = false;
+  open_ = false;
   opened_.clear();
   FileIdentity identity;
-  script_ = LoadScript(name, identity);
-  if (!script_) return false;
-  name_ = name;
-  position_ = next_mark_ = last_line_ = 0;
+  if (!OpenFile(name, identity)) return false;
   opened_.insert(identity);
-  return true;
-}
-
-std::string ScriptReader::Where() const {
-  size_t number = 1;
-  if (script_) {
-    const std::string& text = script_->text;
-    number += std::count(text.begin(), text.begin() + static_cast<long>(last_line_), '\n');
-  }
-  return name_ + ":" + std::to_string(number);
-}
-
-bool ScriptReader::Switch(const std::string& name, const std::string& named_at) {
-  FileIdentity identity;
-  auto script = LoadScript(name, identity);
-  script_.reset();
-  if (!script) {
-    ReportError(IDS_SCRIPT_OPEN, named_at + ": " + name);
-    return false;
-  }
-  if (!opened_.insert(identity).second) {
-    ReportError(IDS_INCLUDE_LOOP, named_at + ": " + name);
-    return false;
-  }
-  script_ = std::move(script);
   name_ = name;
-  position_ = next_mark_ = last_line_ = 0;
+  line_number_ = 0;
+  open_ = true;
   return true;
 }
 
-// Hands on a marked line; false for a comment or an include, which the
-// caller steps over (or stops at, when the include failed).
-bool ScriptReader::Take(const ScriptText::Mark& mark, ScriptLine& line) {
-  last_line_ = mark.offset;
-  line.NextLine = std::string_view(script_->text).substr(mark.offset, mark.length);
-  line.command = mark.command;
-  line.StartNext = mark.start_next;
-  if (mark.command == Command::None) return false;
-  if (mark.command != Command::Include) return true;
-  std::string named_at = Where();
-  if (!Switch(line.NextToken(), named_at)) failed_ = true;
-  return false;
-}
-
-bool ScriptReader::NextCommand(ScriptLine& line) {
-  while (script_ && next_mark_ < script_->marks.size()) {
-    const ScriptText::Mark& mark = script_->marks[next_mark_++];
-    if (mark.command != wanted_ && mark.command != Command::Include) continue;
-    if (Take(mark, line)) return true;
-  }
-  return false;
-}
-
-bool ScriptReader::NextOfAll(ScriptLine& line) {
-  while (script_ && position_ < script_->text.size()) {
-    const ScriptText& script = *script_;
-    if (next_mark_ < script.marks.size() && script.marks[next_mark_].offset == position_) {
-      const ScriptText::Mark& mark = script.marks[next_mark_++];
-      position_ += mark.length;
-      if (Take(mark, line)) return true;
-      continue;
+// Opens the file `name` for this pass: its kept lines when the pass wants
+// only kept lines and the file is unchanged since they were kept, otherwise
+// the file itself. Leaves the current file's name and line number alone.
+bool ScriptReader::OpenFile(const std::string& name, FileIdentity& identity) {
+  // A name spelled as on disk is its own resolution; looking it up first
+  // spares a second look-up for each file in each pass.
+  std::string resolved = name;
+  std::replace(resolved.begin(), resolved.end(), '\\', '/');
+  if (resolved.empty()) return false;
+  if (!all_ && KeptSlot(wanted_) >= 0) {
+    FileStamp stamp;
+    if (!StampFile(resolved, stamp)) {
+      resolved = ResolveName(name);
+      if (!StampFile(resolved, stamp)) return false;
     }
-    size_t end = LineEnd(script.text, position_);
-    last_line_ = position_;
-    line.NextLine = std::string_view(script.text).substr(position_, end - position_);
-    line.command = Command::None;
-    line.StartNext = 0;
-    position_ = end;
+    auto found = Kept().find(resolved);
+    if (found != Kept().end() && found->second.stamp == stamp) {
+      input_.Close();
+      reading_ = false;
+      kept_ = found->second.commands;
+      kept_position_ = 0;
+      identity = stamp.identity;
+      return true;
+    }
+  }
+  if (!input_.Open(resolved, stamp_)) {
+    resolved = ResolveName(name);
+    if (!input_.Open(resolved, stamp_)) return false;
+  }
+  reading_ = true;
+  resolved_ = std::move(resolved);
+  keeping_ = std::make_shared<ScriptCommands>();
+  kept_.reset();
+  identity = stamp_.identity;
+  return true;
+}
+
+std::string ScriptReader::Where() const { return name_ + ":" + std::to_string(line_number_); }
+
+void ScriptReader::Keep(const ScriptLine& line) {
+  if (!keeping_) return;
+  if (int slot = KeptSlot(line.command); slot >= 0) {
+    keeping_->lines[slot].append(line.NextLine);
+  } else if (line.command == Command::Include) {
+    keeping_->has_include = true;
+    keeping_->include_line = line.NextLine;
+    keeping_->include_word_end = line.StartNext;
+    keeping_->include_number = line_number_;
+  }
+}
+
+// The file has been read to its end or to its first .INCLUDE: what was kept
+// of it serves the later passes.
+void ScriptReader::KeepComplete() {
+  if (!keeping_) return;
+  Kept()[resolved_] = {stamp_, std::move(keeping_)};
+  keeping_.reset();
+}
+
+// Continues in the file that the .INCLUDE line names. The line number in a
+// message is that of the .INCLUDE line.
+bool ScriptReader::Include(std::string_view include_line, size_t word_end) {
+  ScriptLine line;
+  line.NextLine = include_line;
+  line.StartNext = word_end;
+  std::string name = line.NextToken();
+  FileIdentity identity;
+  unsigned failure = 0;
+  if (!OpenFile(name, identity)) {
+    failure = IDS_SCRIPT_OPEN;
+  } else if (!opened_.insert(identity).second) {
+    failure = IDS_INCLUDE_LOOP;
+  }
+  if (failure != 0) {
+    ReportError(failure, Where() + ": " + name);
+    input_.Close();
+    kept_.reset();
+    keeping_.reset();
+    failed_ = true;
+    open_ = false;
+    return false;
+  }
+  name_ = std::move(name);
+  line_number_ = 0;
+  return true;
+}
+
+// The next line of the pass from the file being read; false when the file
+// ended or an .INCLUDE switched to another.
+bool ScriptReader::NextRead(ScriptLine& line) {
+  std::string_view text;
+  while (input_.NextLine(text)) {
+    ++line_number_;
+    Command command = Command::None;
+    size_t word_end = 0;
+    FirstWord first = Classify(text, command, word_end);
+    if (first == FirstWord::Comment) continue;
+    line.NextLine = text;
+    line.command = command;
+    line.StartNext = word_end;
+    if (first == FirstWord::Command) Keep(line);
+    if (command == Command::Include) {
+      KeepComplete();
+      Include(text, word_end);
+      return false;
+    }
+    if (all_ || command == wanted_) return true;
+  }
+  KeepComplete();
+  input_.Close();
+  open_ = false;
+  return false;
+}
+
+// The next kept line of the pass's command; false when the file's lines
+// ran out or its .INCLUDE switched to another file.
+bool ScriptReader::NextKept(ScriptLine& line) {
+  const std::string& lines = kept_->lines[KeptSlot(wanted_)];
+  if (kept_position_ < lines.size()) {
+    const void* newline = std::memchr(lines.data() + kept_position_, '\n', lines.size() - kept_position_);
+    size_t end = newline ? static_cast<size_t>(static_cast<const char*>(newline) - lines.data()) + 1
+                         : lines.size();
+    line.NextLine = std::string_view(lines).substr(kept_position_, end - kept_position_);
+    kept_position_ = end;
+    Classify(line.NextLine, line.command, line.StartNext);
     return true;
   }
+  if (kept_->has_include) {
+    // The kept lines stay alive while the include line is parsed.
+    std::shared_ptr<const ScriptCommands> file = kept_;
+    line_number_ = file->include_number;
+    Include(file->include_line, file->include_word_end);
+    return false;
+  }
+  kept_.reset();
+  open_ = false;
   return false;
 }
 
 bool ScriptReader::Next(ScriptLine& line) {
-  bool found = all_ ? NextOfAll(line) : NextCommand(line);
-  if (!found) script_.reset();
-  return found && !failed_;
+  while (open_) {
+    if (reading_ ? NextRead(line) : NextKept(line)) return true;
+  }
+  return false;
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "compiler/commands.h"
 #include "platform/files.h"
@@ -36,23 +35,17 @@ struct ScriptLine {
   std::string_view Rest() const;
 };
 
-// A script file as read once for a build: its text by the reading rules,
-// and where its comment and command lines are, so that a pass can find
-// them without looking at every line again.
-struct ScriptText {
-  struct Mark {
-    size_t offset;      // where the line begins
-    size_t length;      // its length, newline included
-    size_t start_next;  // where its command word ends
-    Command command;    // None for a comment
-  };
-  std::string text;
-  std::vector<Mark> marks;  // comment and command lines, in order
-};
+struct ScriptCommands;
 
 // The lines of a metascript and the files it includes, with comments left
 // out and .INCLUDE followed. Failures of includes are reported here, naming
 // the file and line that names the include.
+//
+// A reader that hands on every line reads the files as it goes, through a
+// buffer. While it reads, it keeps the lines of the header and project
+// passes' commands, so that those passes find their lines without reading
+// the files again; they still look each file up, so a file that vanished or
+// changed since is noticed.
 class ScriptReader {
  public:
   // A reader that hands on every line (the topic file pass).
@@ -60,27 +53,31 @@ class ScriptReader {
   // A reader that hands on only the lines of `command` (a header or project
   // pass), skipping the rest unread.
   explicit ScriptReader(Command command) : wanted_(command), all_(false) {}
+  ~ScriptReader();
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
 
   // Opens the metascript. False when it cannot be opened (missing, a
-  // folder); nothing is shown, the caller reports.
+  // folder, not a regular file); nothing is shown, the caller reports.
   bool Open(const std::string& name);
 
-  // The next line that is neither a comment nor an .INCLUDE. False at the
-  // end of the input, and when an included file could not be opened, shown
-  // with (10,1), or (17,1) when this pass has opened it already (an include
-  // loop); failed() then tells the two apart.
+  // The next line that is neither a comment nor an .INCLUDE. Its text stays
+  // valid until the next call. False at the end of the input, and when an
+  // included file could not be opened, shown with (10,1), or (17,1) when
+  // this pass has opened it already (an include loop); failed() then tells
+  // the two apart.
   bool Next(ScriptLine& line);
 
   bool failed() const { return failed_; }
 
-  // "NAME:LINE" for the line last read.
-  std::string Where() const;
-
  private:
-  bool Switch(const std::string& name, const std::string& named_at);
-  bool NextCommand(ScriptLine& line);
-  bool NextOfAll(ScriptLine& line);
-  bool Take(const ScriptText::Mark& mark, ScriptLine& line);
+  bool OpenFile(const std::string& name, FileIdentity& identity);
+  bool NextRead(ScriptLine& line);
+  bool NextKept(ScriptLine& line);
+  bool Include(std::string_view include_line, size_t word_end);
+  void Keep(const ScriptLine& line);
+  void KeepComplete();
+  std::string Where() const;
 
   struct IdentityHash {
     size_t operator()(const FileIdentity& id) const { return id.inode * 31 + id.device; }
@@ -88,16 +85,25 @@ class ScriptReader {
 
   Command wanted_ = Command::None;
   bool all_ = true;
-  std::string name_;
-  std::shared_ptr<const ScriptText> script_;
-  size_t position_ = 0;    // the next line's offset
-  size_t next_mark_ = 0;   // the next mark at or after position_
-  size_t last_line_ = 0;   // the offset of the line last read
   bool failed_ = false;
+  bool open_ = false;
+  std::string name_;          // the current file, as named
+  size_t line_number_ = 0;    // of the line last read from it
+
+  // Reading the file: the input, and what is kept of it for later passes.
+  TextInput input_;
+  bool reading_ = false;
+  std::string resolved_;
+  FileStamp stamp_;
+  std::shared_ptr<ScriptCommands> keeping_;
+
+  // Or taking the kept lines of an unchanged file.
+  std::shared_ptr<const ScriptCommands> kept_;
+  size_t kept_position_ = 0;
+
   std::unordered_set<FileIdentity, IdentityHash> opened_;
 };
 
-// Scripts stay in memory for the build, since every pass reads them; a
-// file that changed on disk since it was read is read anew. MakeHelp
-// forgets them when it ends.
+// The kept lines stay in memory for the build; a file that changed on disk
+// since it was read is read anew. MakeHelp forgets them when it ends.
 void ForgetScripts();

@@ -73,7 +73,7 @@ struct TopicState {
 void WriteRest(OutputFile& out, std::string_view open, const ScriptLine& line,
                std::string_view close) {
   WriteLine(out, open);
-  WriteLine(out, line.Rest());
+  WriteLinePiece(out, line.Rest());
   WriteLine(out, close);
 }
 
@@ -92,7 +92,7 @@ void WriteText(OutputFile& out, const ScriptLine& line, TopicState& topic) {
     CreateTitle(out, topic.TopicName);
     topic.TopicHasTitle = true;
   }
-  WriteLine(out, line.NextLine);
+  WriteLinePiece(out, line.NextLine);
 }
 
 // Acts on a command line of the pass. The project file's commands belong to

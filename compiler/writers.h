@@ -19,8 +19,16 @@ class OutputFile {
   bool Create(const std::string& name);
   bool Append(const std::string& name);
 
-  // Writes `text`; on the first failure shows the write error.
-  void Write(std::string_view text);
+  // Writes `text`; on the first failure shows the write error. (Inline: a
+  // topic file takes millions of pieces.)
+  void Write(std::string_view text) {
+    if (!reported_ && !text.empty() && !text_.Write(text)) Report();
+  }
+  // The same for a piece of a metascript line: it holds no newline, or one
+  // as its last character, which spares the search for newlines.
+  void WritePiece(std::string_view piece) {
+    if (!reported_ && !piece.empty() && !text_.WriteLine(piece)) Report();
+  }
 
   // Closes the file; shows the write error if the close lost data and no
   // failure was shown before. True when everything reached the file.
@@ -37,9 +45,13 @@ class OutputFile {
   bool reported_ = false;
 };
 
-void WriteLine(OutputFile& OutFile, std::string_view Line);
-void WriteHPJ(OutputFile& HPJFile, std::string_view Line);
-void WriteHeader(OutputFile& HeaderFile, std::string_view Line);
+inline void WriteLine(OutputFile& OutFile, std::string_view Line) { OutFile.Write(Line); }
+inline void WriteHPJ(OutputFile& HPJFile, std::string_view Line) { HPJFile.Write(Line); }
+inline void WriteHeader(OutputFile& HeaderFile, std::string_view Line) { HeaderFile.Write(Line); }
+
+// WriteLine for a line of the metascript or the rest of one, which holds no
+// newline but perhaps its last character.
+inline void WriteLinePiece(OutputFile& OutFile, std::string_view Piece) { OutFile.WritePiece(Piece); }
 
 // The files of the three kinds, each with its own write error.
 struct TopicOutput : OutputFile { TopicOutput(); };

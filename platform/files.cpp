@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr size_t kOutputBufferSize = 1 << 18;
+constexpr size_t kOutputBufferSize = TextOutput::kBufferSize;
+constexpr size_t kInputBufferSize = 1 << 18;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -122,6 +124,127 @@ bool ReadTextFile(const std::string& resolved, std::string& content) {
   return true;
 }
 
+TextInput::~TextInput() { Close(); }
+
+// Only a regular file is read: a pipe could block the build and a device
+// such as /dev/zero would never end it. O_NONBLOCK keeps the open of a pipe
+// from waiting for a writer; it changes nothing for a regular file.
+bool TextInput::Open(const std::string& resolved, FileStamp& stamp) {
+  Close();
+  fd_ = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) return false;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    Close();
+    return false;
+  }
+  stamp.identity = {info.st_dev, info.st_ino};
+  stamp.size = info.st_size;
+  stamp.modified_ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  unread_ = static_cast<size_t>(info.st_size);
+  if (!buffer_) {
+    buffer_.reset(new char[kInputBufferSize]);
+    capacity_ = kInputBufferSize;
+  }
+  return true;
+}
+
+void TextInput::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  begin_ = scanned_ = end_ = 0;
+  at_start_ = true;
+  at_end_ = false;
+}
+
+bool TextInput::NextLine(std::string_view& line) {
+  if (!buffer_) return false;
+  for (;;) {
+    const char* data = buffer_.get();
+    const void* newline = std::memchr(data + scanned_, '\n', end_ - scanned_);
+    if (newline != nullptr) {
+      size_t stop = static_cast<size_t>(static_cast<const char*>(newline) - data) + 1;
+      line = std::string_view(data + begin_, stop - begin_);
+      begin_ = scanned_ = stop;
+      return true;
+    }
+    scanned_ = end_;
+    if (!Fill()) break;
+  }
+  if (begin_ == end_) return false;
+  line = std::string_view(buffer_.get() + begin_, end_ - begin_);
+  begin_ = scanned_ = end_;
+  return true;
+}
+
+// Reads more bytes behind the unfinished line, moving it to the front of
+// the buffer first, or growing the buffer when it fills the buffer. False
+// when the input has ended.
+bool TextInput::Fill() {
+  if (at_end_ || fd_ < 0) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    scanned_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == capacity_) {
+    // A line longer than the buffer: make room for the rest of the file at
+    // once, so that a very long line is copied once and not at each doubling.
+    size_t rest = unread_ > 0 ? unread_ + 1 : 0;
+    size_t larger_capacity = std::max(2 * capacity_, end_ + rest);
+    std::unique_ptr<char[]> larger(new char[larger_capacity]);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ = larger_capacity;
+  }
+  size_t from = end_;
+  // The byte order mark needs the file's first three bytes at once.
+  size_t wanted = at_start_ ? kByteOrderMark.size() : 1;
+  while (end_ - from < wanted) {
+    ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      at_end_ = true;
+      break;
+    }
+    end_ += static_cast<size_t>(got);
+    unread_ -= std::min(unread_, static_cast<size_t>(got));
+  }
+  if (at_start_) {
+    at_start_ = false;
+    if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) {
+      from = begin_ = scanned_ = kByteOrderMark.size();
+    }
+  }
+  end_ = Clean(from, end_);
+  if (at_end_) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  return from < end_ || !at_end_;
+}
+
+// Applies the reading rules to the bytes [from, to) just read: a Ctrl-Z
+// ends the input there, and carriage returns are dropped. Returns the new
+// end of the bytes.
+size_t TextInput::Clean(size_t from, size_t to) {
+  char* data = buffer_.get();
+  if (const void* stop = std::memchr(data + from, '\x1A', to - from)) {
+    to = static_cast<size_t>(static_cast<const char*>(stop) - data);
+    at_end_ = true;
+  }
+  size_t kept = from;
+  while (from < to) {
+    const void* cr = std::memchr(data + from, '\r', to - from);
+    size_t run_end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : to;
+    if (kept != from) std::memmove(data + kept, data + from, run_end - from);
+    kept += run_end - from;
+    from = run_end + 1;
+  }
+  return kept;
+}
+
 TextOutput::~TextOutput() {
   if (fd_ >= 0) Close();
 }
@@ -133,16 +256,16 @@ bool TextOutput::Append(std::string_view name) { return Open(name, O_APPEND); }
 bool TextOutput::Open(std::string_view name, int flags) {
   if (fd_ >= 0) Close();
   failed_ = false;
-  buffer_.clear();
+  used_ = 0;
   std::string resolved = ResolveName(name);
   if (resolved.empty()) return false;
   fd_ = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd_ < 0) return false;
-  buffer_.reserve(kOutputBufferSize);
+  if (!buffer_) buffer_.reset(new char[kOutputBufferSize]);
   return true;
 }
 
-bool TextOutput::Write(std::string_view text) {
+bool TextOutput::WriteLong(std::string_view text) {
   if (fd_ < 0 || failed_) return false;
   size_t from = 0;
   while (from < text.size()) {
@@ -155,12 +278,20 @@ bool TextOutput::Write(std::string_view text) {
   return true;
 }
 
+bool TextOutput::WriteLine(std::string_view line) {
+  if (fd_ < 0 || failed_) return false;
+  if (line.empty() || line.back() != '\n') return Put(line);
+  return Put(line.substr(0, line.size() - 1)) && Put("\r\n");
+}
+
 // Buffers `bytes`; a run larger than the buffer goes straight to the file,
 // so a very long line costs no memory of its own.
 bool TextOutput::Put(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kOutputBufferSize && !Flush()) return false;
+  if (bytes.empty()) return true;
+  if (used_ + bytes.size() > kOutputBufferSize && !Flush()) return false;
   if (bytes.size() >= kOutputBufferSize) return WriteAll(bytes);
-  buffer_.append(bytes);
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
   return true;
 }
 
@@ -179,8 +310,8 @@ bool TextOutput::WriteAll(std::string_view bytes) {
 }
 
 bool TextOutput::Flush() {
-  bool written = WriteAll(buffer_);
-  buffer_.clear();
+  bool written = WriteAll(std::string_view(buffer_.get(), used_));
+  used_ = 0;
   return written;
 }
 

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,10 +44,49 @@ bool ReadTextFile(const std::string& resolved, std::string& content);
 // Applies the reading rules to raw bytes, in place.
 void CleanText(std::string& bytes);
 
+// A text file being read line by line by the reading rules above, through
+// a buffer that is used again for every line, so that reading a large file
+// costs no memory of its size. A line longer than the buffer grows it.
+class TextInput {
+ public:
+  TextInput() = default;
+  ~TextInput();
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // Opens a resolved name for reading and gives its stamp. False when it
+  // cannot be opened or is not a regular file (a folder, a pipe, a device).
+  bool Open(const std::string& resolved, FileStamp& stamp);
+
+  // The next line, with its newline unless it is the last line and has
+  // none. It stays valid until the next call. False at the end of the input;
+  // a read error ends the input like the end of the file.
+  bool NextLine(std::string_view& line);
+
+  void Close();
+
+ private:
+  bool Fill();
+  size_t Clean(size_t from, size_t to);
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t begin_ = 0;    // the next line's first byte
+  size_t scanned_ = 0;  // bytes before this hold no newline of the next line
+  size_t end_ = 0;      // the end of the bytes read and cleaned
+  size_t unread_ = 0;   // what the file's size says is still to read
+  bool at_start_ = true;
+  bool at_end_ = false;
+};
+
 // A text file being written. Writes are buffered; a failure of a write, of
 // a flush or of the close is kept, and every later write is dropped.
 class TextOutput {
  public:
+  static constexpr size_t kBufferSize = 1 << 18;
+  static constexpr size_t kShortPiece = 32;
+
   TextOutput() = default;
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
@@ -59,7 +99,24 @@ class TextOutput {
 
   // Writes `text` with each "\n" as CR LF. False when this write failed or
   // an earlier one had.
-  bool Write(std::string_view text);
+  bool Write(std::string_view text) {
+    // Short pieces, the most common, are copied a byte at a time, which costs
+    // less than a search and a copy; inline, a literal's copy is unrolled.
+    if (text.size() <= kShortPiece && fd_ >= 0 && !failed_ && used_ + 2 * text.size() <= kBufferSize) {
+      char* out = buffer_.get() + used_;
+      for (char c : text) {
+        if (c == '\n') *out++ = '\r';
+        *out++ = c;
+      }
+      used_ = static_cast<size_t>(out - buffer_.get());
+      return true;
+    }
+    return WriteLong(text);
+  }
+
+  // Write for a piece of one line: `line` holds no newline, or one as its
+  // last character, so no search for newlines is needed.
+  bool WriteLine(std::string_view line);
 
   // Flushes and closes. False when anything written was lost.
   bool Close();
@@ -69,11 +126,13 @@ class TextOutput {
 
  private:
   bool Open(std::string_view name, int flags);
+  bool WriteLong(std::string_view text);
   bool Put(std::string_view bytes);
   bool WriteAll(std::string_view bytes);
   bool Flush();
 
   int fd_ = -1;
   bool failed_ = false;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };
