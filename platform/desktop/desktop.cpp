@@ -1,0 +1,21 @@
+#include "platform/desktop/desktop.h"
+
+#include "platform/desktop/icon_pixmap.h"
+#include "resources/icons.h"
+
+void PrepareApplication(QApplication& application) {
+  QApplication::setApplicationName("qlkshell");
+  QGuiApplication::setDesktopFileName("qlkshell");
+  if (const IconImage* icon = FindIcon("qlk25k")) QApplication::setWindowIcon(IconQIcon(*icon));
+  application.setQuitOnLastWindowClosed(false);
+}
+
+Desktop::Desktop(Platform* programs) : platform_(system_, programs) {
+  system_.SetInputSource(&input_);
+  system_.AddView(&view_);
+}
+
+Desktop::~Desktop() {
+  system_.RemoveView(&view_);
+  system_.SetInputSource(nullptr);
+}
