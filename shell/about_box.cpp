@@ -1,7 +1,7 @@
 #include "shell/about_box.h"
 
-#include "platform/platform.h"
 #include "platform/window_calls.h"
+#include "shell/modal_dialog.h"
 
 BOOL ABOUTDLGPROC(HWND hDlg, UINT Message, WPARAM wParam, LPARAM) {
   switch (Message) {
@@ -18,8 +18,4 @@ BOOL ABOUTDLGPROC(HWND hDlg, UINT Message, WPARAM wParam, LPARAM) {
   }
 }
 
-void ShowAboutBox(HWND owner) {
-  DialogProc lpProcAbout = MakeProcInstance(ABOUTDLGPROC, hInstance);
-  DialogBox(hInstance, "About", owner, lpProcAbout);
-  FreeProcInstance(lpProcAbout);
-}
+void ShowAboutBox(HWND owner) { RunModalDialog("About", owner, ABOUTDLGPROC); }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/profile.h"
 #include "platform/window_calls.h"
+#include "shell/modal_dialog.h"
 #include "shell/settings.h"
 
 char DT[10] = "";
@@ -60,8 +61,4 @@ BOOL CONFIGDLGPROC(HWND hDlg, UINT Message, WPARAM wParam, LPARAM) {
   }
 }
 
-void ShowConfigDialog(HWND owner) {
-  DialogProc lpProcConfig = MakeProcInstance(CONFIGDLGPROC, hInstance);
-  DialogBox(hInstance, "Config", owner, lpProcConfig);
-  FreeProcInstance(lpProcConfig);
-}
+void ShowConfigDialog(HWND owner) { RunModalDialog("Config", owner, CONFIGDLGPROC); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/test_folder.h"
 
 extern char** environ;
@@ -186,15 +187,7 @@ TEST_F(QuillmarkFaultTest, FiftyConfiguresAtOnceLeaveOneCompleteSet) {
       EXPECT_TRUE(one_set(six)) << six[0] << " " << six[1] << " " << six[5];
       ++reads;
     }
-    for (auto it = running.begin(); it != running.end();) {
-      int status = 0;
-      if (::waitpid(*it, &status, WNOHANG) == *it) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        it = running.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    ReapEnded(running);
   }
   EXPECT_TRUE(one_set(Six()));
   // One set of six lines in six sections: no process added lines of its own.

@@ -24,7 +24,7 @@ ShellDriver::Step AboutBoxGone(ShellDriver& driver) {
 
 TEST(AboutBox, OpensFromTheButtonWithTwoIconsAndClosesWithOK) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("press About", ClickMainButton(driver, 1106))
       .Then("see the About box", AboutBoxShown(driver))
       .Then("look at it, then press OK",
@@ -55,7 +55,7 @@ TEST(AboutBox, OpensFromTheButtonWithTwoIconsAndClosesWithOK) {
 
 TEST(AboutBox, OpensFromTheSystemMenuOnARightClickAndClosesWithEsc) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("right-click the window", RightClickMainWindow(driver))
       .Then("choose About", [&] { return ShellDriver::ChooseMenuItem("&About..."); })
       .Then("see the About box", AboutBoxShown(driver))

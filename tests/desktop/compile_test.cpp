@@ -45,6 +45,16 @@ class BusyWatcher : public WindowView {
   }
 };
 
+// Presses Compile RTF once the main window is up; the watcher looks at the
+// main window's grab and at the message boxes from the build on.
+ShellDriver::Step PressCompileRTFWatched(ShellDriver& driver, BusyWatcher& watcher) {
+  return OnMainWindow(driver, [&driver, &watcher] {
+    watcher.main_widget = driver.MainWidget();
+    watcher.lifted_for_a_box = true;
+    ShellDriver::Click(driver.MainButton(1100));
+  });
+}
+
 // Waits for a message box, checks it, and answers OK.
 ShellDriver::Step ExpectBoxAndDismiss(ShellDriver& driver, QString text_start, QMessageBox::Icon icon,
                                       std::string screenshot = {}) {
@@ -67,14 +77,8 @@ TEST(CompileRTF, BuildsTheConfiguredMetascriptAndSaysSoWithTheWaitCursorShownMea
   WriteIni("guide", "notepad.exe");
   BusyWatcher watcher;
   driver.desktop().system().AddView(&watcher);
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
-      .Then("press Compile RTF",
-            [&] {
-              if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-              watcher.main_widget = driver.MainWidget();
-              ShellDriver::Click(driver.MainButton(1100));
-              return true;
-            })
+  DismissWelcome(driver)
+      .Then("press Compile RTF", PressCompileRTFWatched(driver, watcher))
       .Then("see the success message",
             ExpectBoxAndDismiss(driver, "Success!\nTopic file, HPJ file, and Header file", QMessageBox::Information,
                                 "compile_success"))
@@ -100,15 +104,8 @@ TEST(CompileRTF, AMissingMetascriptGivesTwoStopMessagesAnswerableDespiteTheBuild
   WriteIni("missing", "notepad.exe");
   BusyWatcher watcher;
   driver.desktop().system().AddView(&watcher);
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
-      .Then("press Compile RTF",
-            [&] {
-              if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-              watcher.main_widget = driver.MainWidget();
-              watcher.lifted_for_a_box = true;
-              ShellDriver::Click(driver.MainButton(1100));
-              return true;
-            })
+  DismissWelcome(driver)
+      .Then("press Compile RTF", PressCompileRTFWatched(driver, watcher))
       .Then("see that the script cannot be opened",
             ExpectBoxAndDismiss(driver, "Quillmark v3.1 error...\nUnable to open script file.",
                                 QMessageBox::Critical, "compile_error"))
@@ -123,7 +120,7 @@ TEST(CompileRTF, AMissingMetascriptGivesTwoStopMessagesAnswerableDespiteTheBuild
 
 TEST(CompileRTF, NothingConfiguredShowsTheRequestToConfigureTwice) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("press Compile RTF", ClickMainButton(driver, 1100))
       .Then("see the request to configure",
             ExpectBoxAndDismiss(driver, "You must first configure", QMessageBox::Critical))

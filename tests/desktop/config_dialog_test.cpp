@@ -31,7 +31,7 @@ ShellDriver::Step DialogClosed(ShellDriver& driver) {
 
 TEST(ConfigDialog, TypedNameAndEditorAreStoredOnOK) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK));
+  DismissWelcome(driver);
   OpenConfiguration(driver);
   driver
       .Then("see the fields as the settings give them, and type a name",
@@ -78,7 +78,7 @@ TEST(ConfigDialog, TypedNameAndEditorAreStoredOnOK) {
 
 TEST(ConfigDialog, EnterConfirmsAndAOneLetterNameIsRefusedSilently) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK));
+  DismissWelcome(driver);
   OpenConfiguration(driver);
   driver
       .Then("type one letter and press Enter",
@@ -110,7 +110,7 @@ TEST(ConfigDialog, EnterConfirmsAndAOneLetterNameIsRefusedSilently) {
 
 TEST(ConfigDialog, EscAndTheTitleBarsCloseStoreNothing) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK));
+  DismissWelcome(driver);
   OpenConfiguration(driver);
   driver
       .Then("type a name and press Esc",
@@ -137,7 +137,7 @@ TEST(ConfigDialog, EscAndTheTitleBarsCloseStoreNothing) {
 
 TEST(ConfigDialog, AClickIntoAFieldMovesTheFocusThereForTheTabOrder) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK));
+  DismissWelcome(driver);
   OpenConfiguration(driver);
   driver
       .Then("click into the editor field",
@@ -171,7 +171,7 @@ TEST(ConfigDialog, AClickIntoAFieldMovesTheFocusThereForTheTabOrder) {
 
 TEST(ConfigDialog, ControlsSitAtTheTemplatePositionsInTheSystemFont) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK));
+  DismissWelcome(driver);
   OpenConfiguration(driver);
   driver
       .Then("measure and cancel",

@@ -60,74 +60,65 @@ TEST(MainWindow, WelcomeMessageIsOwnedByTheShownWindowAndDismissedWithOK) {
               return true;
             })
       .Then("dismiss the welcome message", AnswerBox(driver, IDOK))
-      .Then("see the main window alone",
-            [&] {
-              if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-              EXPECT_EQ(driver.RunningDialog(), nullptr);  // the About click was refused
-              ShellDriver::Screenshot(driver.MainWidget(), "main_window");
-              return true;
-            });
+      .Then("see the main window alone", OnMainWindow(driver, [&] {
+        EXPECT_EQ(driver.RunningDialog(), nullptr);  // the About click was refused
+        ShellDriver::Screenshot(driver.MainWidget(), "main_window");
+      }));
   EndWithExit(driver);
   EXPECT_EQ(driver.Run(), 0);
 }
 
 TEST(MainWindow, TenButtonsSitAtTheTemplatePositionsInPixelsOfTheFont) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
-      .Then("measure the window", [&] {
-        if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-        MainFont main = MeasureMainFont();
-        EXPECT_EQ(QFontInfo(main.font).family(), "Liberation Sans");
-        EXPECT_EQ(main.base_x, 6);
-        EXPECT_EQ(main.base_y, 12);
-        QWidget* window = driver.MainWidget();
-        EXPECT_EQ(QFontInfo(window->font()).family(), "Liberation Sans");
-        EXPECT_EQ(window->font().pixelSize(), 11);
-        const DialogTemplate* shell = FindDialogTemplate("QLKShell");
-        QSize client(Scaled(shell->width, main.base_x, 4), Scaled(shell->height, main.base_y, 8));
-        EXPECT_EQ(window->size(), client);
-        EXPECT_EQ(window->minimumSize(), client);  // no sizing
-        EXPECT_EQ(window->maximumSize(), client);
-        for (const ControlTemplate& button : shell->controls) {
-          QPushButton* widget = driver.MainButton(button.id);
-          EXPECT_NE(widget, nullptr) << button.id;
-          if (widget == nullptr) continue;
-          QRect expected(Scaled(button.x, main.base_x, 4), Scaled(button.y, main.base_y, 8),
-                         Scaled(button.width, main.base_x, 4), Scaled(button.height, main.base_y, 8));
-          EXPECT_EQ(widget->geometry(), expected) << button.id;
-          EXPECT_EQ(widget->text().toStdString(), button.text);
-          EXPECT_TRUE(widget->isVisible());
-        }
-        return true;
-      });
+  DismissWelcome(driver).Then("measure the window", OnMainWindow(driver, [&] {
+    MainFont main = MeasureMainFont();
+    EXPECT_EQ(QFontInfo(main.font).family(), "Liberation Sans");
+    EXPECT_EQ(main.base_x, 6);
+    EXPECT_EQ(main.base_y, 12);
+    QWidget* window = driver.MainWidget();
+    EXPECT_EQ(QFontInfo(window->font()).family(), "Liberation Sans");
+    EXPECT_EQ(window->font().pixelSize(), 11);
+    const DialogTemplate* shell = FindDialogTemplate("QLKShell");
+    QSize client(Scaled(shell->width, main.base_x, 4), Scaled(shell->height, main.base_y, 8));
+    EXPECT_EQ(window->size(), client);
+    EXPECT_EQ(window->minimumSize(), client);  // no sizing
+    EXPECT_EQ(window->maximumSize(), client);
+    for (const ControlTemplate& button : shell->controls) {
+      QPushButton* widget = driver.MainButton(button.id);
+      EXPECT_NE(widget, nullptr) << button.id;
+      if (widget == nullptr) continue;
+      QRect expected(Scaled(button.x, main.base_x, 4), Scaled(button.y, main.base_y, 8),
+                     Scaled(button.width, main.base_x, 4), Scaled(button.height, main.base_y, 8));
+      EXPECT_EQ(widget->geometry(), expected) << button.id;
+      EXPECT_EQ(widget->text().toStdString(), button.text);
+      EXPECT_TRUE(widget->isVisible());
+    }
+  }));
   EndWithExit(driver);
   EXPECT_EQ(driver.Run(), 0);
 }
 
 TEST(MainWindow, FrameHasCaptionIconAndMinimizeButtonButNoMaximizeButton) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
-      .Then("look at the frame", [&] {
-        if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-        QWidget* window = driver.MainWidget();
-        EXPECT_EQ(window->windowTitle(), "Quillmark v3.1");
-        Qt::WindowFlags flags = window->windowFlags();
-        EXPECT_TRUE(flags & Qt::WindowTitleHint);
-        EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-        EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-        EXPECT_FALSE(window->windowIcon().isNull());
-        EXPECT_EQ(window->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
-        return true;
-      });
+  DismissWelcome(driver).Then("look at the frame", OnMainWindow(driver, [&] {
+    QWidget* window = driver.MainWidget();
+    EXPECT_EQ(window->windowTitle(), "Quillmark v3.1");
+    Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+  }));
   EndWithExit(driver);
   EXPECT_EQ(driver.Run(), 0);
 }
 
 TEST(MainWindow, ExitAnsweredNoKeepsTheWindowAndYesEndsTheProgram) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("press Exit", ClickMainButton(driver, 1107))
       .Then("see the question",
             [&] {
@@ -160,13 +151,9 @@ TEST(MainWindow, ExitAnsweredNoKeepsTheWindowAndYesEndsTheProgram) {
 
 TEST(MainWindow, TheTitleBarsCloseAsksTheSameQuestion) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("close the window as the window manager does",
-            [&] {
-              if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-              driver.MainWidget()->close();
-              return true;
-            })
+            OnMainWindow(driver, [&] { driver.MainWidget()->close(); }))
       .Then("answer No", AnswerBox(driver, IDNO))
       .Then("the window stays",
             [&] {
@@ -180,15 +167,12 @@ TEST(MainWindow, TheTitleBarsCloseAsksTheSameQuestion) {
 
 TEST(MainWindow, TabDoesNotMoveBetweenTheButtons) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
-      .Then("focus the first button and press Tab",
-            [&] {
-              if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-              driver.MainButton(1100)->setFocus();
-              QTest::keyClick(driver.MainButton(1100), Qt::Key_Tab);
-              QTest::keyClick(driver.MainButton(1100), Qt::Key_Right);
-              return true;
-            })
+  DismissWelcome(driver)
+      .Then("focus the first button and press Tab", OnMainWindow(driver, [&] {
+        driver.MainButton(1100)->setFocus();
+        QTest::keyClick(driver.MainButton(1100), Qt::Key_Tab);
+        QTest::keyClick(driver.MainButton(1100), Qt::Key_Right);
+      }))
       .Then("the focus stayed", [&] {
         EXPECT_TRUE(driver.MainButton(1100)->hasFocus() || QApplication::focusWidget() == nullptr);
         EXPECT_FALSE(driver.MainButton(1101)->hasFocus());

@@ -20,6 +20,16 @@ ShellDriver::Step PressKeyInBox(ShellDriver& driver, Qt::Key key) {
   };
 }
 
+// Presses `key` once button `answer` of the shown box has the keyboard focus.
+ShellDriver::Step PressKeyOnButton(ShellDriver& driver, int answer, Qt::Key key) {
+  return [&driver, answer, key] {
+    MessageBoxWidget* box = driver.ShownMessageBox();
+    if (box == nullptr || QApplication::focusWidget() != box->ButtonFor(answer)) return false;
+    ShellDriver::PressKey(key);
+    return true;
+  };
+}
+
 TEST(MessageBox, EscAnswersTheWelcome) {
   ShellDriver driver;
   driver.Then("press Esc in the welcome message", PressKeyInBox(driver, Qt::Key_Escape))
@@ -30,15 +40,9 @@ TEST(MessageBox, EscAnswersTheWelcome) {
 
 TEST(MessageBox, TabThenEnterAnswersNoAndEscOrCloseDoNothing) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("press Exit", ClickMainButton(driver, 1107))
-      .Then("Yes has the focus; press Esc",
-            [&] {
-              MessageBoxWidget* box = driver.ShownMessageBox();
-              if (box == nullptr || QApplication::focusWidget() != box->ButtonFor(IDYES)) return false;
-              ShellDriver::PressKey(Qt::Key_Escape);
-              return true;
-            })
+      .Then("Yes has the focus; press Esc", PressKeyOnButton(driver, IDYES, Qt::Key_Escape))
       .Then("close it from the title bar",
             [&] {
               EXPECT_NE(driver.ShownMessageBox(), nullptr);
@@ -53,13 +57,7 @@ TEST(MessageBox, TabThenEnterAnswersNoAndEscOrCloseDoNothing) {
               ShellDriver::PressKey(Qt::Key_Tab);
               return true;
             })
-      .Then("No has the focus; press Enter",
-            [&] {
-              MessageBoxWidget* box = driver.ShownMessageBox();
-              if (box == nullptr || QApplication::focusWidget() != box->ButtonFor(IDNO)) return false;
-              ShellDriver::PressKey(Qt::Key_Return);
-              return true;
-            })
+      .Then("No has the focus; press Enter", PressKeyOnButton(driver, IDNO, Qt::Key_Return))
       .Then("the window stays", [&] {
         if (driver.ShownMessageBox() != nullptr) return false;
         EXPECT_TRUE(driver.MainWidget()->isVisible());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "compiler/messages.h"
 #include "platform/profile.h"
@@ -167,12 +168,20 @@ ShellDriver::Step ClickMainButton(ShellDriver& driver, int id) {
   };
 }
 
-ShellDriver::Step RightClickMainWindow(ShellDriver& driver) {
-  return [&driver] {
+ShellDriver::Step OnMainWindow(ShellDriver& driver, std::function<void()> act) {
+  return [&driver, act = std::move(act)] {
     if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-    ShellDriver::Click(driver.MainButton(1100), Qt::RightButton);
+    act();
     return true;
   };
+}
+
+ShellDriver::Step RightClickMainWindow(ShellDriver& driver) {
+  return OnMainWindow(driver, [&driver] { ShellDriver::Click(driver.MainButton(1100), Qt::RightButton); });
+}
+
+ShellDriver& DismissWelcome(ShellDriver& driver) {
+  return driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK));
 }
 
 void EndWithExit(ShellDriver& driver) {

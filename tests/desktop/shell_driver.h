@@ -83,8 +83,12 @@ class ShellDriver {
 // Steps that most tests share.
 ShellDriver::Step AnswerBox(ShellDriver& driver, int answer);
 ShellDriver::Step ClickMainButton(ShellDriver& driver, int id);
+// Acts once the program has stored its main window and no message box is shown.
+ShellDriver::Step OnMainWindow(ShellDriver& driver, std::function<void()> act);
 // A right click on the main window (on one of its buttons), once no box is shown.
 ShellDriver::Step RightClickMainWindow(ShellDriver& driver);
+// OK to the welcome message: how most runs start.
+ShellDriver& DismissWelcome(ShellDriver& driver);
 // Exit, then Yes to the question: the program ends.
 void EndWithExit(ShellDriver& driver);
 

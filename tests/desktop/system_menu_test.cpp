@@ -19,9 +19,19 @@ QStringList MenuTexts(const QMenu& menu) {
   return texts;
 }
 
+// Right-clicks the window and chooses Move; `before` gets the window's place
+// as the move starts.
+void StartMoveFromTheMenu(ShellDriver& driver, QPoint& before) {
+  driver.Then("right-click the window", RightClickMainWindow(driver))
+      .Then("choose Move", [&driver, &before] {
+        before = driver.MainWidget()->pos();
+        return ShellDriver::ChooseMenuItem("&Move");
+      });
+}
+
 TEST(SystemMenu, ARightClickOffersTheModelsItemsWithMaximizeRemovedAndThreeAdded) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("right-click the window", RightClickMainWindow(driver))
       .Then("see the system menu",
             [&] {
@@ -49,13 +59,9 @@ TEST(SystemMenu, ARightClickOffersTheModelsItemsWithMaximizeRemovedAndThreeAdded
 
 TEST(SystemMenu, AltSpaceOpensTheSystemMenuWhoseCloseAsksTheQuestion) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("press Alt+Space",
-            [&] {
-              if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
-              QTest::keyClick(driver.MainWidget(), Qt::Key_Space, Qt::AltModifier);
-              return true;
-            })
+            OnMainWindow(driver, [&] { QTest::keyClick(driver.MainWidget(), Qt::Key_Space, Qt::AltModifier); }))
       .Then("choose Close", [&] { return ShellDriver::ChooseMenuItem("&Close\tAlt+F4"); })
       .Then("answer Yes to the question", AnswerBox(driver, IDYES));
   EXPECT_EQ(driver.Run(), 0);
@@ -63,7 +69,7 @@ TEST(SystemMenu, AltSpaceOpensTheSystemMenuWhoseCloseAsksTheQuestion) {
 
 TEST(SystemMenu, TheAddedHelpItemsOpenTheHelpFiles) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("right-click the window", RightClickMainWindow(driver))
       .Then("choose the shell's help", [&] { return ShellDriver::ChooseMenuItem("&Deskrow Help"); })
       .Then("right-click the window again", RightClickMainWindow(driver))
@@ -84,7 +90,7 @@ TEST(SystemMenu, TheAddedHelpItemsOpenTheHelpFiles) {
 
 TEST(SystemMenu, MinimizeFromTheMenuAndRestoreFromTheDesktop) {
   ShellDriver driver;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
+  DismissWelcome(driver)
       .Then("right-click the window", RightClickMainWindow(driver))
       .Then("choose Minimize", [&] { return ShellDriver::ChooseMenuItem("Mi&nimize"); })
       .Then("the window is minimized",
@@ -106,13 +112,9 @@ TEST(SystemMenu, MinimizeFromTheMenuAndRestoreFromTheDesktop) {
 TEST(SystemMenu, MoveFromTheMenuFollowsTheArrowKeys) {
   ShellDriver driver;
   QPoint before;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
-      .Then("right-click the window", RightClickMainWindow(driver))
-      .Then("choose Move",
-            [&] {
-              before = driver.MainWidget()->pos();
-              return ShellDriver::ChooseMenuItem("&Move");
-            })
+  DismissWelcome(driver);
+  StartMoveFromTheMenu(driver, before);
+  driver
       .Then("press Right twice and Enter",
             [&] {
               if (MainWindow->tracking() != SC_MOVE) return false;
@@ -136,13 +138,9 @@ TEST(SystemMenu, MoveFromTheMenuFollowsTheArrowKeys) {
 TEST(SystemMenu, MoveFromTheMenuFollowsTheMouseUntilAClick) {
   ShellDriver driver;
   QPoint before;
-  driver.Then("dismiss the welcome message", AnswerBox(driver, IDOK))
-      .Then("right-click the window", RightClickMainWindow(driver))
-      .Then("choose Move",
-            [&] {
-              before = driver.MainWidget()->pos();
-              return ShellDriver::ChooseMenuItem("&Move");
-            })
+  DismissWelcome(driver);
+  StartMoveFromTheMenu(driver, before);
+  driver
       .Then("move the mouse by 30, 20 and click",
             [&] {
               if (MainWindow->tracking() != SC_MOVE) return false;

@@ -9,43 +9,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "compiler/build_driver.h"
 #include "platform/recording_platform.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 const char* const kFiles[] = {"a.src", "b.src", "c.src"};
 const char* const kOutputs[] = {"A.RTF", "A.HHH", "A.HPJ"};
 
-// The folder the target works in, made once per process in memory-backed
-// /dev/shm where there is one, and removed at exit. A run goes into it and
-// comes back, since libFuzzer reads its corpus by relative names.
-class WorkFolder {
+// The target's work folder, which also holds the settings. A run goes into
+// it and comes back, since libFuzzer reads its corpus by relative names.
+class BuildFolder {
  public:
-  WorkFolder() {
-    std::error_code ignored;
-    path_ = std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm/quillmark-fuzz-XXXXXX"
-                                                             : "/tmp/quillmark-fuzz-XXXXXX";
-    if (::mkdtemp(path_.data()) == nullptr) std::abort();
-    ::setenv("XDG_CONFIG_HOME", (path_ + "/config").c_str(), 1);
-  }
-  ~WorkFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  BuildFolder() { ::setenv("XDG_CONFIG_HOME", (folder_.path() + "/config").c_str(), 1); }
   void Enter() {
     back_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (back_ < 0 || ::chdir(path_.c_str()) != 0) std::abort();
+    if (back_ < 0 || ::chdir(folder_.path().c_str()) != 0) std::abort();
   }
   void Leave() {
     if (::fchdir(back_) != 0) std::abort();
@@ -53,21 +39,9 @@ class WorkFolder {
   }
 
  private:
-  std::string path_;
+  WorkFolder folder_;
   int back_ = -1;
 };
-
-void WriteBytes(const char* name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 bool EveryLineEndIsCrLf(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -78,23 +52,13 @@ bool EveryLineEndIsCrLf(std::string_view text) {
   return true;
 }
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "broken promise: %s\n", what);
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static WorkFolder folder;
+  static BuildFolder folder;
   folder.Enter();
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  for (const char* name : kFiles) {
-    size_t cut = std::min(input.find('\x01'), input.size());
-    WriteBytes(name, input.substr(0, cut));
-    input.remove_prefix(std::min(cut + 1, input.size()));
-  }
+  for (const char* name : kFiles) WriteBytes(name, Part(input));
   for (const char* name : kOutputs) std::remove(name);
 
   RecordingPlatform platform;

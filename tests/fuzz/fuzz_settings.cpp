@@ -10,64 +10,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/profile.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-// The folder of the settings file, in memory-backed /dev/shm where there is
-// one (a write syncs the file and its folder, which costs a disk's time
-// elsewhere), removed at exit.
-class WorkFolder {
- public:
-  WorkFolder() {
-    std::error_code ignored;
-    path_ = std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm/quillmark-fuzz-XXXXXX"
-                                                             : "/tmp/quillmark-fuzz-XXXXXX";
-    if (::mkdtemp(path_.data()) == nullptr) std::abort();
-  }
-  ~WorkFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 const std::string& FilePath() {
   static const WorkFolder folder;
   static const std::string path = folder.path() + "/settings.ini";
   return path;
-}
-
-void WriteBytes(const std::string& name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// The next part of the input, up to a \x01 byte.
-std::string_view Part(std::string_view& input) {
-  size_t cut = std::min(input.find('\x01'), input.size());
-  std::string_view part = input.substr(0, cut);
-  input.remove_prefix(std::min(cut + 1, input.size()));
-  return part;
 }
 
 std::string Read(std::string_view section, std::string_view key) {
@@ -119,12 +74,6 @@ bool LinesSurvive(const std::vector<std::string_view>& before, const std::vector
     ++suffix;
   }
   return before.size() - prefix - suffix <= 1;
-}
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "broken promise: %s\n", what);
-  std::abort();
 }
 
 }  // namespace

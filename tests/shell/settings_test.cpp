@@ -1,15 +1,14 @@
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/profile.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -251,7 +250,7 @@ TEST_F(SettingsTest, ConcurrentConfigurationsLeaveOneCompleteSet) {
 
   // While they write, every read under the readers' lock sees one set.
   int locked_reads = 0;
-  std::set<pid_t> running(children.begin(), children.end());
+  std::vector<pid_t> running = children;
   while (!running.empty()) {
     {
       ProfileLock lock(IniName, ProfileLockMode::Read);
@@ -261,15 +260,7 @@ TEST_F(SettingsTest, ConcurrentConfigurationsLeaveOneCompleteSet) {
         ++locked_reads;
       }
     }
-    for (auto it = running.begin(); it != running.end();) {
-      int status = 0;
-      if (::waitpid(*it, &status, WNOHANG) == *it) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        it = running.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    ReapEnded(running);
   }
 
   std::string why;
