@@ -1,15 +1,17 @@
 #include "compiler/fragments.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 namespace {
 
+// The item holds no newline: a ';' or a newline ends it.
 void Run(OutputFile& out, std::string_view open, std::string_view item, std::string_view close) {
   WriteLine(out, open);
-  WriteLine(out, item);
+  WriteLinePiece(out, item);
   WriteLine(out, close);
 }
 
@@ -40,17 +42,27 @@ void Hotspot(OutputFile& out, std::string_view text, bool double_underline, Pict
   if (text.empty()) return;
   std::string_view h = HotspotCore(out, text);
   bool as_picture = picture == Picture::Always || (picture == Picture::ByName && IsPictureName(h));
+  // The hotspot text, the hidden part's opening and the target are pieces
+  // of the line: a newline, if any, is the text's last character.
   if (as_picture) {
-    WriteLine(out, double_underline ? "{\\uldb \\{bmc " : "{\\ul \\{bmc ");
-    WriteLine(out, h);
+    if (double_underline) {
+      WriteLine(out, "{\\uldb \\{bmc ");
+    } else {
+      WriteLine(out, "{\\ul \\{bmc ");
+    }
+    WriteLinePiece(out, h);
     WriteLine(out, "\\}}");
   } else {
-    WriteLine(out, double_underline ? "{\\uldb " : "{\\ul ");
-    WriteLine(out, h);
+    if (double_underline) {
+      WriteLine(out, "{\\uldb ");
+    } else {
+      WriteLine(out, "{\\ul ");
+    }
+    WriteLinePiece(out, h);
     WriteLine(out, "}");
   }
-  WriteLine(out, hidden_open);
-  WriteLine(out, target);
+  WriteLinePiece(out, hidden_open);
+  WriteLinePiece(out, target);
   WriteLine(out, "}");
   WriteLine(out, " ");
 }
@@ -96,10 +108,10 @@ void CreatePopLink(OutputFile& OutFile, std::string_view PopLinkName,
 }
 
 void WriteItems(OutputFile& OutFile, const ScriptLine& line, ItemEmitter emit) {
-  std::string item;
+  std::string_view item;
   size_t from = line.StartNext;
   for (;;) {
-    size_t end = Parse(line.NextLine, ";\n", from, false, kNoLimit, item);
+    size_t end = ParseView(line.NextLine, ';', '\n', from, item);
     emit(OutFile, item);
     if (end + 1 >= line.NextLine.size()) break;
     from = end;
@@ -122,17 +134,19 @@ int LeadingNumber(std::string_view token) {
 
 namespace {
 
-void WriteNumber(OutputFile& OutFile, const char* control, int number) {
-  std::string fragment = "\n\\";
-  fragment += control;
-  fragment += std::to_string(number);
-  fragment += '\n';
-  WriteLine(OutFile, fragment);
+// Writes "\n\<control><number>\n" in one piece, built without an allocation.
+void WriteNumber(OutputFile& OutFile, std::string_view control, int number) {
+  char fragment[32] = "\n\\";
+  char* end = fragment + 2;
+  end = std::copy(control.begin(), control.end(), end);
+  end = std::to_chars(end, fragment + sizeof fragment - 1, number).ptr;
+  *end++ = '\n';
+  WriteLine(OutFile, std::string_view(fragment, static_cast<size_t>(end - fragment)));
 }
 
-std::string ValueToken(const ScriptLine& line) {
-  std::string token;
-  Parse(line.NextLine, " \n", line.StartNext, false, kNoLimit, token);
+std::string_view ValueToken(const ScriptLine& line) {
+  std::string_view token;
+  ParseView(line.NextLine, ' ', '\n', line.StartNext, token);
   return token;
 }
 
@@ -148,9 +162,9 @@ void WriteColour(OutputFile& OutFile, const ScriptLine& line) {
 }
 
 void WriteHotspot(OutputFile& OutFile, const ScriptLine& line, HotspotEmitter emit) {
-  std::string target;
-  size_t k = Parse(line.NextLine, " \n", line.StartNext, false, kNoLimit, target);
-  std::string text;  // empty unless read from this line
-  Parse(line.NextLine, "\"", k + 1, false, kNoLimit, text);
+  std::string_view target;
+  size_t k = ParseView(line.NextLine, ' ', '\n', line.StartNext, target);
+  std::string_view text;  // empty unless read from this line
+  ParseView(line.NextLine, '"', '"', k + 1, text);
   emit(OutFile, target, text);
 }

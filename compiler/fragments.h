@@ -1,6 +1,8 @@
 // The formatting and hotspot commands of the topic file: each reads its
 // arguments from the line and writes a short RTF fragment, one writer call
 // per piece. Nothing is escaped: what the author wrote reaches the file.
+// Their arguments are pieces of one metascript line: they hold no newline
+// but perhaps as their last character.
 #pragma once
 
 #include <string_view>

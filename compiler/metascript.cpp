@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kSeparators = " \n";
 constexpr int kCommandCount = static_cast<int>(Command::HpjBaggage) + 1;
 
 // The commands whose lines are kept for the passes after the topic file
@@ -33,43 +33,112 @@ constexpr std::array<int, kCommandCount> kKeptSlot = [] {
 
 int KeptSlot(Command command) { return kKeptSlot[static_cast<int>(command)]; }
 
-// The command words grouped by length, each packed into an integer, so
-// that a word is compared with the few of its own length, without a call.
+// The first 16 bytes of a word, or all of them and zeros behind: the
+// bytes in memory order, the first in the lowest bits of `low` (the
+// machine is little-endian).
+struct Packed {
+  uint64_t low = 0, high = 0;
+  friend bool operator==(const Packed&, const Packed&) = default;
+};
+static_assert(std::endian::native == std::endian::little);
+
+Packed Load(const char* bytes, size_t room) {
+  Packed packed;
+  if (room >= sizeof packed) {
+    std::memcpy(&packed, bytes, sizeof packed);
+  } else {
+    char copy[sizeof packed] = {};
+    for (size_t i = 0; i < room; ++i) copy[i] = bytes[i];
+    std::memcpy(&packed, copy, sizeof packed);
+  }
+  return packed;
+}
+
+// The index of the first byte of `bytes` that is ' ' or '\n', 8 when none
+// is. A byte is zero in x = bytes ^ (that character in every byte) where
+// `bytes` has the character; (x - 0x01...01) & ~x & 0x80...80 sets the high
+// bit of the lowest zero byte of x (and of none below it).
+size_t FirstSeparator(uint64_t bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  uint64_t spaces = bytes ^ (kOnes * ' ');
+  uint64_t newlines = bytes ^ (kOnes * '\n');
+  uint64_t found = ((spaces - kOnes) & ~spaces) | ((newlines - kOnes) & ~newlines);
+  found &= kHighBits;
+  return found == 0 ? 8 : static_cast<size_t>(std::countr_zero(found)) / 8;
+}
+
+// The command words, each packed with every byte folded to lower case, in
+// a table where each has a slot of its own: a word of a line is recognised
+// by folding it, computing its slot and one comparison, with no search.
+//
+// Folding sets bit 0x20 of every byte. Only 'X' and 'x' fold to 'x', so a
+// folded word equals a folded command word exactly when it spells it in any
+// case: every byte of a command word but its first is a letter, and the
+// first, '.', is checked before a word is looked up.
 class CommandWords {
  public:
-  static constexpr size_t kLongest = 15;  // and one byte for the length
+  static constexpr size_t kLongest = 11;  // ".ULBOLDITAL" and ".HPJBAGGAGE"
 
   CommandWords() {
+    for (size_t length = 0; length <= kLongest; ++length) {
+      char bytes[sizeof(Packed)] = {};
+      std::memset(bytes, 0xFF, length);
+      std::memcpy(&masks_[length], bytes, sizeof(Packed));
+    }
+    std::vector<std::pair<Packed, Command>> words;
     for (int c = 1; c < kCommandCount; ++c) {
       std::string_view word = CommandWord(static_cast<Command>(c));
       if (word.size() > kLongest) continue;
-      by_length_[word.size()].push_back({Key(word.data(), word.size()), static_cast<Command>(c)});
+      words.push_back({Fold(Load(word.data(), word.size()), word.size()), static_cast<Command>(c)});
+    }
+    // Tries multipliers in a fixed order until no two words share a slot;
+    // with 31 words in 256 slots a few tries do.
+    for (multiplier_ = kFirstMultiplier;; multiplier_ += 2 * kFirstMultiplier) {
+      slots_.fill({});
+      bool shared = false;
+      for (const auto& [word, command] : words) {
+        Slot& slot = slots_[SlotOf(word)];
+        shared = shared || slot.command != Command::None;
+        slot = {word, command};
+      }
+      if (!shared) break;
     }
   }
 
-  // `upper` holds `length` upper-case characters and zeros up to kLongest + 1.
-  Command Find(const char* upper, size_t length) const {
-    Packed key = Key(upper, length);
-    for (const auto& [word, command] : by_length_[length]) {
-      if (word == key) return command;
-    }
-    return Command::None;
+  // The command that the first `length` (at most kLongest) bytes of `word`
+  // name, None when they name none.
+  Command Find(Packed word, size_t length) const {
+    Packed key = Fold(word, length);
+    const Slot& slot = slots_[SlotOf(key)];
+    return slot.word == key ? slot.command : Command::None;
   }
 
  private:
-  struct Packed {
-    uint64_t low, high;
-    friend bool operator==(const Packed&, const Packed&) = default;
+  static constexpr uint64_t kFold = 0x2020202020202020;
+  static constexpr uint64_t kFirstMultiplier = 0x9E3779B97F4A7C15;  // odd
+  static constexpr int kSlotBits = 8;
+
+  struct Slot {
+    Packed word;
+    Command command = Command::None;
   };
-  static Packed Key(const char* word, size_t length) {
-    char bytes[sizeof(Packed)] = {};
-    std::memcpy(bytes, word, length);
-    Packed key;
-    std::memcpy(&key, bytes, sizeof key);
-    return key;
+
+  // The first `length` bytes folded, zeros behind.
+  Packed Fold(Packed word, size_t length) const {
+    word.low = (word.low | kFold) & masks_[length].low;
+    word.high = (word.high | kFold) & masks_[length].high;
+    return word;
   }
 
-  std::vector<std::pair<Packed, Command>> by_length_[kLongest + 1];
+  // The top bits of a product that mixes the word's bytes.
+  size_t SlotOf(Packed key) const {
+    return static_cast<size_t>(((key.low ^ (key.high * 31)) * multiplier_) >> (64 - kSlotBits));
+  }
+
+  Packed masks_[kLongest + 1];  // all ones over the first `length` bytes
+  uint64_t multiplier_ = kFirstMultiplier;
+  std::array<Slot, size_t{1} << kSlotBits> slots_;
 };
 
 const CommandWords& Words() {
@@ -79,20 +148,19 @@ const CommandWords& Words() {
 
 enum class FirstWord { Text, Comment, Command };
 
-// The command that the word at `first` names, if any, and where it ends.
+// The command that the word at `first` (a '.') names, if any, and where it
+// ends: at the first ' ' or '\n', or the end of the line. A word longer
+// than every command word is text.
 FirstWord RecogniseWord(std::string_view line, size_t first, Command& command, size_t& word_end) {
-  size_t end = first;
-  while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
-  size_t length = end - first;
+  size_t room = line.size() - first;
+  Packed word = Load(line.data() + first, room);
+  size_t length = FirstSeparator(word.low);
+  size_t long_length = 8 + FirstSeparator(word.high);
+  length = std::min(length == 8 ? long_length : length, room);
   if (length > CommandWords::kLongest) return FirstWord::Text;
-  char upper[CommandWords::kLongest + 1] = {};
-  for (size_t i = 0; i < length; ++i) {
-    char c = line[first + i];
-    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  command = Words().Find(upper, length);
+  command = Words().Find(word, length);
   if (command == Command::None) return FirstWord::Text;
-  word_end = end;
+  word_end = first + length;
   return FirstWord::Command;
 }
 
@@ -108,6 +176,10 @@ inline FirstWord Classify(std::string_view line, Command& command, size_t& word_
   if (line[first] != '.') return FirstWord::Text;
   return RecogniseWord(line, first, command, word_end);
 }
+
+// Whether a line that begins with `c` is a plain line: a text line that
+// Classify takes for text by its first character alone, or a blank line.
+bool StartsPlainLine(char c) { return c != ' ' && c != ';' && c != '.'; }
 
 struct KeptScript {
   FileStamp stamp;
@@ -159,10 +231,24 @@ size_t Parse(std::string_view Input, std::string_view Separators, size_t StartAt
   return Index;
 }
 
-std::string ScriptLine::NextToken() {
-  std::string token;
-  StartNext = Parse(NextLine, kSeparators, StartNext, false, kNoLimit, token);
-  return token;
+size_t ParseView(std::string_view Input, char first, char second, size_t StartAt,
+                 std::string_view& Token) {
+  if (StartAt > Input.size()) return 0;
+  auto is_separator = [&](size_t i) { return Input[i] == first || Input[i] == second; };
+  size_t Index = StartAt;
+  while (Index < Input.size() && is_separator(Index)) ++Index;
+  size_t begin = Index;
+  while (Index < Input.size() && !is_separator(Index)) ++Index;
+  Token = Input.substr(begin, Index - begin);
+  return Index;
+}
+
+std::string ScriptLine::NextToken() { return std::string(NextWord()); }
+
+std::string_view ScriptLine::NextWord() {
+  std::string_view word;
+  StartNext = ParseView(NextLine, ' ', '\n', StartNext, word);
+  return word;
 }
 
 std::string_view ScriptLine::Rest() const {
@@ -322,6 +408,12 @@ bool ScriptReader::NextKept(ScriptLine& line) {
   kept_.reset();
   open_ = false;
   return false;
+}
+
+bool ScriptReader::NextPlain(std::string_view& text) {
+  if (!open_ || !reading_ || !input_.NextLineIf(StartsPlainLine, text)) return false;
+  ++line_number_;
+  return true;
 }
 
 bool ScriptReader::Next(ScriptLine& line) {

@@ -23,6 +23,11 @@ inline constexpr size_t kNoLimit = SIZE_MAX;
 size_t Parse(std::string_view Input, std::string_view Separators, size_t StartAt, bool ForceUpper,
              size_t MaxLen, std::string& Buffer);
 
+// Parse with the separators `first` and `second` (the same twice for one),
+// no limit and case kept, giving the token as a view into `Input`: no copy.
+size_t ParseView(std::string_view Input, char first, char second, size_t StartAt,
+                 std::string_view& Token);
+
 // One line as a pass sees it.
 struct ScriptLine {
   std::string_view NextLine;         // the line, with its newline if it has one
@@ -31,6 +36,8 @@ struct ScriptLine {
 
   // The next word after StartNext, case kept; StartNext moves behind it.
   std::string NextToken();
+  // The same as a view into NextLine.
+  std::string_view NextWord();
   // The line from StartNext + 1 to its end, newline included.
   std::string_view Rest() const;
 };
@@ -69,6 +76,13 @@ class ScriptReader {
   bool Next(ScriptLine& line);
 
   bool failed() const { return failed_; }
+
+  // After Next gave a line: the line that follows it, if it is a plain
+  // line, one that Next would hand on as text by its first character alone
+  // (neither ' ', ';' nor '.') or a blank line, and the read buffer holds
+  // all of it. False otherwise; Next then goes on. The topic file pass takes
+  // most lines this way, without Next's classification.
+  bool NextPlain(std::string_view& text);
 
  private:
   bool OpenFile(const std::string& name, FileIdentity& identity);

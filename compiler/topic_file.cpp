@@ -70,29 +70,36 @@ struct TopicState {
   std::string TopicName;
 };
 
+// `open` and `close` hold no newline but perhaps as their last character,
+// as the rest of the line does.
 void WriteRest(OutputFile& out, std::string_view open, const ScriptLine& line,
                std::string_view close) {
-  WriteLine(out, open);
+  WriteLinePiece(out, open);
   WriteLinePiece(out, line.Rest());
-  WriteLine(out, close);
+  WriteLinePiece(out, close);
 }
 
 void StartTopic(OutputFile& out, ScriptLine& line, TopicState& topic) {
   if (topic.InTopic) WriteLine(out, "\\page\n");
   topic.InTopic = true;
   topic.TopicHasTitle = false;
-  topic.TopicName = line.NextToken();
+  topic.TopicName = line.NextWord();
   WriteLine(out, "#{\\footnote ");
   WriteLine(out, topic.TopicName);
   WriteLine(out, "}\n");
 }
 
-void WriteText(OutputFile& out, const ScriptLine& line, TopicState& topic) {
+// A text line or a blank line.
+void WriteText(OutputFile& out, std::string_view text, TopicState& topic) {
+  if (text == "\n") {
+    WriteLine(out, "\\par\n");
+    return;
+  }
   if (!topic.TopicHasTitle) {
     CreateTitle(out, topic.TopicName);
     topic.TopicHasTitle = true;
   }
-  WriteLinePiece(out, line.NextLine);
+  WriteLinePiece(out, text);
 }
 
 // Acts on a command line of the pass. The project file's commands belong to
@@ -135,10 +142,8 @@ void Dispatch(OutputFile& out, ScriptLine& line, TopicState& topic) {
 void HandleLine(OutputFile& out, ScriptLine& line, TopicState& topic) {
   if (line.command != Command::None) {
     Dispatch(out, line, topic);
-  } else if (line.NextLine == "\n") {
-    WriteLine(out, "\\par\n");
   } else {
-    WriteText(out, line, topic);
+    WriteText(out, line.NextLine, topic);
   }
 }
 
@@ -165,7 +170,12 @@ int CreateHelpFromMetascript(const std::string& InFilename, const std::string& O
 
   TopicState topic;
   ScriptLine line;
-  while (!out.failed() && reader.Next(line)) HandleLine(out, line, topic);
+  std::string_view text;
+  while (!out.failed() && reader.Next(line)) {
+    HandleLine(out, line, topic);
+    // The plain lines that follow, taken from the buffer as they are.
+    while (!out.failed() && reader.NextPlain(text)) WriteText(out, text, topic);
+  }
   if (reader.failed() || out.failed()) {
     out.Close();
     return 0;

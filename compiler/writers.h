@@ -49,8 +49,9 @@ inline void WriteLine(OutputFile& OutFile, std::string_view Line) { OutFile.Writ
 inline void WriteHPJ(OutputFile& HPJFile, std::string_view Line) { HPJFile.Write(Line); }
 inline void WriteHeader(OutputFile& HeaderFile, std::string_view Line) { HeaderFile.Write(Line); }
 
-// WriteLine for a line of the metascript or the rest of one, which holds no
-// newline but perhaps its last character.
+// WriteLine for a piece that holds no newline but perhaps as its last
+// character, such as a line of the metascript, the rest of one or a word of
+// one: it is copied without a search for newlines.
 inline void WriteLinePiece(OutputFile& OutFile, std::string_view Piece) { OutFile.WritePiece(Piece); }
 
 // The files of the three kinds, each with its own write error.

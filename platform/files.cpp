@@ -271,14 +271,28 @@ bool TextOutput::WriteLong(std::string_view text) {
   while (from < text.size()) {
     const void* nl = std::memchr(text.data() + from, '\n', text.size() - from);
     size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
-    if (!Put(text.substr(from, end - from))) return false;
-    if (nl && !Put("\r\n")) return false;
+    size_t length = end - from;
+    size_t needed = length + (nl ? 2 : 0);
+    if (used_ + needed <= kOutputBufferSize && length < kOutputBufferSize) {
+      // The line and its CR LF fit: copied at once, as the Puts below would.
+      char* out = buffer_.get() + used_;
+      std::memcpy(out, text.data() + from, length);
+      if (nl) {
+        out[length] = '\r';
+        out[length + 1] = '\n';
+      }
+      used_ += needed;
+    } else {
+      if (!Put(text.substr(from, length))) return false;
+      if (nl && !Put("\r\n")) return false;
+    }
     from = end + (nl ? 1 : 0);
   }
   return true;
 }
 
-bool TextOutput::WriteLine(std::string_view line) {
+// WriteLine for a piece that does not fit in the buffer as it is.
+bool TextOutput::WriteLineLong(std::string_view line) {
   if (fd_ < 0 || failed_) return false;
   if (line.empty() || line.back() != '\n') return Put(line);
   return Put(line.substr(0, line.size() - 1)) && Put("\r\n");

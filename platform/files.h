@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,23 @@ class TextInput {
   // a read error ends the input like the end of the file.
   bool NextLine(std::string_view& line);
 
+  // The next line if the buffer holds all of it, with its newline, and
+  // `starts` accepts its first character; otherwise false, and nothing is
+  // read or taken. (Inline: it serves the most common lines.)
+  bool NextLineIf(bool (*starts)(char), std::string_view& line) {
+    if (begin_ >= end_ || !starts(buffer_[begin_])) return false;
+    const char* data = buffer_.get();
+    const void* newline = std::memchr(data + begin_, '\n', end_ - begin_);
+    if (newline == nullptr) {
+      scanned_ = end_;  // the unfinished line holds no newline so far
+      return false;
+    }
+    size_t stop = static_cast<size_t>(static_cast<const char*>(newline) - data) + 1;
+    line = std::string_view(data + begin_, stop - begin_);
+    begin_ = scanned_ = stop;
+    return true;
+  }
+
   void Close();
 
  private:
@@ -115,8 +133,22 @@ class TextOutput {
   }
 
   // Write for a piece of one line: `line` holds no newline, or one as its
-  // last character, so no search for newlines is needed.
-  bool WriteLine(std::string_view line);
+  // last character, so no search for newlines is needed. (Inline: a piece
+  // that fits in the buffer is one copy.)
+  bool WriteLine(std::string_view line) {
+    size_t size = line.size();
+    if (fd_ >= 0 && !failed_ && used_ + size + 1 <= kBufferSize) {
+      char* out = buffer_.get() + used_;
+      std::memcpy(out, line.data(), size);
+      if (size > 0 && line.back() == '\n') {
+        out[size - 1] = '\r';
+        out[size++] = '\n';
+      }
+      used_ += size;
+      return true;
+    }
+    return WriteLineLong(line);
+  }
 
   // Flushes and closes. False when anything written was lost.
   bool Close();
@@ -127,6 +159,7 @@ class TextOutput {
  private:
   bool Open(std::string_view name, int flags);
   bool WriteLong(std::string_view text);
+  bool WriteLineLong(std::string_view line);
   bool Put(std::string_view bytes);
   bool WriteAll(std::string_view bytes);
   bool Flush();
