@@ -25,13 +25,6 @@ constexpr std::pair<std::string_view, Command> kWords[] = {
 
 }  // namespace
 
-Command RecogniseCommand(std::string_view word) {
-  for (const auto& [name, command] : kWords) {
-    if (name == word) return command;
-  }
-  return Command::None;
-}
-
 std::string_view CommandWord(Command command) {
   for (const auto& [name, known] : kWords) {
     if (known == command) return name;

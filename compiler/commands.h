@@ -14,9 +14,5 @@ enum class Command : unsigned char {
   HpjOpt, HpjFiles, HpjMap, HpjBtag, HpjConfig, HpjBitmap, HpjAlias, HpjWin, HpjBaggage,
 };
 
-// The command that the upper-cased command word `word` names, None when it
-// names none. Only exact words count: ".TOPIC\tX" is no command.
-Command RecogniseCommand(std::string_view word);
-
 // The command's word, such as ".TOPIC".
 std::string_view CommandWord(Command command);

@@ -84,46 +84,6 @@ bool StampFile(const std::string& resolved, FileStamp& stamp) {
   return true;
 }
 
-void CleanText(std::string& bytes) {
-  size_t from = 0;
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) from = 3;
-  size_t stop = bytes.find('\x1A', from);
-  if (stop == std::string::npos) stop = bytes.size();
-  // Drop carriage returns by moving the runs between them down.
-  char* data = bytes.data();
-  size_t to = 0;
-  while (from < stop) {
-    const void* cr = std::memchr(data + from, '\r', stop - from);
-    size_t run_end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : stop;
-    if (to != from) std::memmove(data + to, data + from, run_end - from);
-    to += run_end - from;
-    from = run_end + 1;
-  }
-  bytes.resize(to);
-}
-
-bool ReadTextFile(const std::string& resolved, std::string& content) {
-  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  content.clear();
-  if (S_ISREG(info.st_mode)) content.reserve(static_cast<size_t>(info.st_size));
-  char chunk[1 << 16];
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // a read error ends the input like the end of the file
-    content.append(chunk, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  CleanText(content);
-  return true;
-}
-
 TextInput::~TextInput() { Close(); }
 
 // Only a regular file is read: a pipe could block the build and a device

@@ -38,13 +38,6 @@ struct FileStamp {
 // (missing, a folder, a device that is not a regular file is accepted).
 bool StampFile(const std::string& resolved, FileStamp& stamp);
 
-// Reads a whole text file by the reading rules above. False when the file
-// cannot be opened for reading or is a folder.
-bool ReadTextFile(const std::string& resolved, std::string& content);
-
-// Applies the reading rules to raw bytes, in place.
-void CleanText(std::string& bytes);
-
 // A text file being read line by line by the reading rules above, through
 // a buffer that is used again for every line, so that reading a large file
 // costs no memory of its size. A line longer than the buffer grows it.
