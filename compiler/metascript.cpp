@@ -41,6 +41,7 @@ struct Packed {
   friend bool operator==(const Packed&, const Packed&) = default;
 };
 static_assert(std::endian::native == std::endian::little);
+static_assert(kKeptCount == CommandLines::kCommands);
 
 Packed Load(const char* bytes, size_t room) {
   Packed packed;
@@ -146,40 +147,21 @@ const CommandWords& Words() {
   return words;
 }
 
-enum class FirstWord { Text, Comment, Command };
-
 // The command that the word at `first` (a '.') names, if any, and where it
 // ends: at the first ' ' or '\n', or the end of the line. A word longer
 // than every command word is text.
-FirstWord RecogniseWord(std::string_view line, size_t first, Command& command, size_t& word_end) {
+LineKind RecogniseWord(std::string_view line, size_t first, Command& command, size_t& word_end) {
   size_t room = line.size() - first;
   Packed word = Load(line.data() + first, room);
   size_t length = FirstSeparator(word.low);
   size_t long_length = 8 + FirstSeparator(word.high);
   length = std::min(length == 8 ? long_length : length, room);
-  if (length > CommandWords::kLongest) return FirstWord::Text;
+  if (length > CommandWords::kLongest) return LineKind::Text;
   command = Words().Find(word, length);
-  if (command == Command::None) return FirstWord::Text;
+  if (command == Command::None) return LineKind::Text;
   word_end = first + length;
-  return FirstWord::Command;
+  return LineKind::Command;
 }
-
-// Looks at the first word of a line, as Parse with " \n" cuts it: a comment
-// begins with ';', a command word is one of the table's in any case. For a
-// command, gives the command and the index where its word ends. Most lines
-// are text and are told apart by their first character.
-inline FirstWord Classify(std::string_view line, Command& command, size_t& word_end) {
-  size_t first = 0;
-  while (first < line.size() && (line[first] == ' ' || line[first] == '\n')) ++first;
-  if (first == line.size()) return FirstWord::Text;
-  if (line[first] == ';') return FirstWord::Comment;
-  if (line[first] != '.') return FirstWord::Text;
-  return RecogniseWord(line, first, command, word_end);
-}
-
-// Whether a line that begins with `c` is a plain line: a text line that
-// Classify takes for text by its first character alone, or a blank line.
-bool StartsPlainLine(char c) { return c != ' ' && c != ';' && c != '.'; }
 
 struct KeptScript {
   FileStamp stamp;
@@ -193,11 +175,37 @@ std::map<std::string, KeptScript>& Kept() {
 
 }  // namespace
 
+LineKind ClassifyLine(std::string_view line, Command& command, size_t& word_end) {
+  size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\n')) ++first;
+  if (first == line.size()) return LineKind::Text;
+  if (line[first] == ';') return LineKind::Comment;
+  if (line[first] != '.') return LineKind::Text;
+  return RecogniseWord(line, first, command, word_end);
+}
+
+void CommandLines::Add(Command command, std::string_view line) {
+  if (int slot = KeptSlot(command); slot >= 0) lines_[slot].append(line);
+}
+
+void CommandLines::Append(const CommandLines& more) {
+  for (size_t i = 0; i < kCommands; ++i) lines_[i].append(more.lines_[i]);
+}
+
+void CommandLines::Clear() {
+  for (std::string& lines : lines_) lines.clear();
+}
+
+std::string_view CommandLines::Lines(Command command) const {
+  int slot = KeptSlot(command);
+  return slot >= 0 ? std::string_view(lines_[slot]) : std::string_view();
+}
+
 // What is kept of one script file for the header and project passes: the
 // lines of each of their commands in reading order, up to the file's first
 // .INCLUDE, and that line: an .INCLUDE ends the file for every pass.
 struct ScriptCommands {
-  std::array<std::string, kKeptCount> lines;
+  CommandLines lines;
   bool has_include = false;
   std::string include_line;
   size_t include_word_end = 0;
@@ -312,9 +320,8 @@ std::string ScriptReader::Where() const { return name_ + ":" + std::to_string(li
 
 void ScriptReader::Keep(const ScriptLine& line) {
   if (!keeping_) return;
-  if (int slot = KeptSlot(line.command); slot >= 0) {
-    keeping_->lines[slot].append(line.NextLine);
-  } else if (line.command == Command::Include) {
+  keeping_->lines.Add(line.command, line.NextLine);
+  if (line.command == Command::Include) {
     keeping_->has_include = true;
     keeping_->include_line = line.NextLine;
     keeping_->include_word_end = line.StartNext;
@@ -332,7 +339,8 @@ void ScriptReader::KeepComplete() {
 
 // Continues in the file that the .INCLUDE line names. The line number in a
 // message is that of the .INCLUDE line.
-bool ScriptReader::Include(std::string_view include_line, size_t word_end) {
+bool ScriptReader::Switch(std::string_view include_line, size_t word_end,
+                          const std::function<bool()>& may_report) {
   ScriptLine line;
   line.NextLine = include_line;
   line.StartNext = word_end;
@@ -345,7 +353,7 @@ bool ScriptReader::Include(std::string_view include_line, size_t word_end) {
     failure = IDS_INCLUDE_LOOP;
   }
   if (failure != 0) {
-    ReportError(failure, Where() + ": " + name);
+    if (!may_report || may_report()) ReportError(failure, Where() + ": " + name);
     input_.Close();
     kept_.reset();
     keeping_.reset();
@@ -366,15 +374,15 @@ bool ScriptReader::NextRead(ScriptLine& line) {
     ++line_number_;
     Command command = Command::None;
     size_t word_end = 0;
-    FirstWord first = Classify(text, command, word_end);
-    if (first == FirstWord::Comment) continue;
+    LineKind kind = ClassifyLine(text, command, word_end);
+    if (kind == LineKind::Comment) continue;
     line.NextLine = text;
     line.command = command;
     line.StartNext = word_end;
-    if (first == FirstWord::Command) Keep(line);
+    if (kind == LineKind::Command) Keep(line);
     if (command == Command::Include) {
       KeepComplete();
-      Include(text, word_end);
+      Switch(text, word_end);
       return false;
     }
     if (all_ || command == wanted_) return true;
@@ -388,21 +396,21 @@ bool ScriptReader::NextRead(ScriptLine& line) {
 // The next kept line of the pass's command; false when the file's lines
 // ran out or its .INCLUDE switched to another file.
 bool ScriptReader::NextKept(ScriptLine& line) {
-  const std::string& lines = kept_->lines[KeptSlot(wanted_)];
+  std::string_view lines = kept_->lines.Lines(wanted_);
   if (kept_position_ < lines.size()) {
     const void* newline = std::memchr(lines.data() + kept_position_, '\n', lines.size() - kept_position_);
     size_t end = newline ? static_cast<size_t>(static_cast<const char*>(newline) - lines.data()) + 1
                          : lines.size();
-    line.NextLine = std::string_view(lines).substr(kept_position_, end - kept_position_);
+    line.NextLine = lines.substr(kept_position_, end - kept_position_);
     kept_position_ = end;
-    Classify(line.NextLine, line.command, line.StartNext);
+    ClassifyLine(line.NextLine, line.command, line.StartNext);
     return true;
   }
   if (kept_->has_include) {
     // The kept lines stay alive while the include line is parsed.
     std::shared_ptr<const ScriptCommands> file = kept_;
     line_number_ = file->include_number;
-    Include(file->include_line, file->include_word_end);
+    Switch(file->include_line, file->include_word_end);
     return false;
   }
   kept_.reset();
@@ -410,10 +418,28 @@ bool ScriptReader::NextKept(ScriptLine& line) {
   return false;
 }
 
-bool ScriptReader::NextPlain(std::string_view& text) {
-  if (!open_ || !reading_ || !input_.NextLineIf(StartsPlainLine, text)) return false;
-  ++line_number_;
-  return true;
+TextInput* ScriptReader::input() { return open_ && reading_ ? &input_ : nullptr; }
+
+void ScriptReader::Took(size_t lines, const CommandLines& kept) {
+  line_number_ += lines;
+  if (keeping_) keeping_->lines.Append(kept);
+}
+
+bool ScriptReader::Include(std::string_view include_line, size_t word_end,
+                           const std::function<bool()>& may_report) {
+  ScriptLine line;
+  line.NextLine = include_line;
+  line.command = Command::Include;
+  line.StartNext = word_end;
+  Keep(line);
+  KeepComplete();
+  return Switch(include_line, word_end, may_report);
+}
+
+void ScriptReader::EndFile() {
+  KeepComplete();
+  input_.Close();
+  open_ = false;
 }
 
 bool ScriptReader::Next(ScriptLine& line) {

@@ -3,8 +3,10 @@
 // ScriptReader, from the first line, following the .INCLUDE chain.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 
 #include "compiler/commands.h"
 #include "platform/files.h"
+#include "platform/text_input.h"
 
 inline constexpr size_t kNoLimit = SIZE_MAX;
 
@@ -40,6 +43,38 @@ struct ScriptLine {
   std::string_view NextWord();
   // The line from StartNext + 1 to its end, newline included.
   std::string_view Rest() const;
+};
+
+// What the first word of a line makes it, as Parse with " \n" cuts it: a
+// comment begins with ';', a command word is one of the commands' words in
+// any case, anything else is text. For a command, gives the command and
+// the index where its word ends.
+enum class LineKind { Text, Comment, Command };
+LineKind ClassifyLine(std::string_view line, Command& command, size_t& word_end);
+
+// Whether a line that begins with `c` is a plain line: a text line that
+// ClassifyLine takes for text by its first character alone, or a blank
+// line. Most lines are.
+inline bool StartsPlainLine(char c) { return c != ' ' && c != ';' && c != '.'; }
+
+// The lines of the header and project passes' commands, in reading order,
+// gathered while the topic file pass reads, so that those passes need not
+// read the files again.
+class CommandLines {
+ public:
+  static constexpr size_t kCommands = 10;
+
+  // Adds the line if its command is one of those passes'.
+  void Add(Command command, std::string_view line);
+  // Adds the lines of `more`, which follow these.
+  void Append(const CommandLines& more);
+  void Clear();
+  // The lines of `command`, each with its newline; empty for a command
+  // that is not kept.
+  std::string_view Lines(Command command) const;
+
+ private:
+  std::array<std::string, kCommands> lines_;
 };
 
 struct ScriptCommands;
@@ -77,18 +112,26 @@ class ScriptReader {
 
   bool failed() const { return failed_; }
 
-  // After Next gave a line: the line that follows it, if it is a plain
-  // line, one that Next would hand on as text by its first character alone
-  // (neither ' ', ';' nor '.') or a blank line, and the read buffer holds
-  // all of it. False otherwise; Next then goes on. The topic file pass takes
-  // most lines this way, without Next's classification.
-  bool NextPlain(std::string_view& text);
+  // For the topic file pass, which takes its lines a chunk at a time and
+  // makes the text of several chunks at once. The pass reads the chunks
+  // (see TextChunk) of the file that input() gives, null when the input has
+  // ended or failed, and tells for each chunk in order what it found: its
+  // lines' count and those kept for later passes; then, at the file's
+  // .INCLUDE, Include with that line (false when it failed, shown as Next
+  // shows it, unless `may_report` says no: the pass failed already), or
+  // else, after the file's last chunk, EndFile.
+  TextInput* input();
+  void Took(size_t lines, const CommandLines& kept);
+  bool Include(std::string_view include_line, size_t word_end,
+               const std::function<bool()>& may_report = {});
+  void EndFile();
 
  private:
   bool OpenFile(const std::string& name, FileIdentity& identity);
   bool NextRead(ScriptLine& line);
   bool NextKept(ScriptLine& line);
-  bool Include(std::string_view include_line, size_t word_end);
+  bool Switch(std::string_view include_line, size_t word_end,
+              const std::function<bool()>& may_report = {});
   void Keep(const ScriptLine& line);
   void KeepComplete();
   std::string Where() const;

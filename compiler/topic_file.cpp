@@ -1,9 +1,17 @@
 #include "compiler/topic_file.h"
 
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
+#include <vector>
 
-#include "compiler/fragments.h"
 #include "compiler/messages.h"
 #include "compiler/metascript.h"
+#include "compiler/topic_segment.h"
+#include "platform/text_chunk.h"
+#include "platform/text_input.h"
+#include "platform/work_queue.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -63,88 +71,154 @@ constexpr std::string_view kClosingTopic[] = {
     "\n}",
 };
 
-// What the pass knows about the topic being written.
-struct TopicState {
-  bool InTopic = false;
-  bool TopicHasTitle = false;
-  std::string TopicName;
+// How many threads make the segments of a large file, and how many
+// segments are made or written at once, at most.
+constexpr size_t kMostThreads = 6;
+size_t Threads() { return WorkQueue::SuitableThreads(kMostThreads); }
+size_t SegmentsAtOnce() { return 6 * Threads() + 2; }
+
+// The segments of a large file being made, in reading order, each with the
+// sign that it is ready.
+class Segments {
+ public:
+  Segments(size_t most, OutputFile& out) : segments_(most), written_(most), out_(out) {}
+
+  // Waits for the segments being made, and for the text lent to the file
+  // to be written.
+  ~Segments() {
+    Discard();
+    for (size_t ticket : written_) out_.WaitWritten(ticket);
+  }
+
+  bool full() const { return pending_.size() == segments_.size(); }
+  bool empty() const { return pending_.empty(); }
+
+  // Makes the segment of block `block` of `fd` on `workers`.
+  void Start(int fd, size_t block, WorkQueue& workers) {
+    size_t slot = started_++ % segments_.size();
+    // Its text of before must have been written.
+    out_.WaitWritten(written_[slot]);
+    Pending& pending = pending_.emplace_back();
+    pending.slot = slot;
+    pending.block = block;
+    TopicSegment& segment = segments_[slot];
+    bool& made = pending.made;
+    pending.ready = workers.Submit([&segment, &made, fd, block] { made = segment.Make(fd, block); });
+  }
+
+  // Waits for the earliest segment. False when it was not made: its chunk
+  // is too large to be held in memory.
+  bool WaitEarliest() {
+    pending_.front().ready.get();  // what the making threw, such as bad_alloc
+    return pending_.front().made;
+  }
+  const TopicSegment& earliest() const { return segments_[pending_.front().slot]; }
+  size_t earliest_block() const { return pending_.front().block; }
+
+  // Joins the earliest segment, once it is made, to the file.
+  void JoinEarliest(TopicState& topic) {
+    written_[pending_.front().slot] = earliest().Join(out_, topic);
+  }
+
+  // Done with the earliest segment.
+  void Done() { pending_.pop_front(); }
+
+  // Forgets the segments not joined, such as those behind an .INCLUDE.
+  void Discard() {
+    while (!pending_.empty()) {
+      // Not valid once WaitEarliest has taken what it threw.
+      if (pending_.front().ready.valid()) pending_.front().ready.wait();
+      Done();
+    }
+  }
+
+ private:
+  struct Pending {
+    size_t slot = 0;
+    size_t block = 0;
+    bool made = false;
+    std::future<void> ready;
+  };
+  std::vector<TopicSegment> segments_;
+  std::vector<size_t> written_;  // for each segment, what to wait for before it is made again
+  OutputFile& out_;
+  size_t started_ = 0;
+  std::deque<Pending> pending_;
 };
 
-// `open` and `close` hold no newline but perhaps as their last character,
-// as the rest of the line does.
-void WriteRest(OutputFile& out, std::string_view open, const ScriptLine& line,
-               std::string_view close) {
-  WriteLinePiece(out, open);
-  WriteLinePiece(out, line.Rest());
-  WriteLinePiece(out, close);
-}
+enum class Next { Chunk, File, Stop };
 
-void StartTopic(OutputFile& out, ScriptLine& line, TopicState& topic) {
-  if (topic.InTopic) WriteLine(out, "\\page\n");
-  topic.InTopic = true;
-  topic.TopicHasTitle = false;
-  topic.TopicName = line.NextWord();
-  WriteLine(out, "#{\\footnote ");
-  WriteLine(out, topic.TopicName);
-  WriteLine(out, "}\n");
-}
-
-// A text line or a blank line.
-void WriteText(OutputFile& out, std::string_view text, TopicState& topic) {
-  if (text == "\n") {
-    WriteLine(out, "\\par\n");
-    return;
+// What follows a chunk whose text has been written: the next chunk, the
+// next file (the one that the chunk's .INCLUDE names, or the one that
+// included this when the chunk ends the input) or the end of a failed pass.
+Next AfterSegment(const TopicSegment& segment, ScriptReader& reader, OutputFile& out,
+                  Segments& segments) {
+  reader.Took(segment.lines(), segment.kept());
+  if (out.failed()) return Next::Stop;
+  if (segment.has_include()) {
+    // The .INCLUDE ends the file: the chunks behind it are not used.
+    std::string include_line(segment.include_line());
+    size_t word_end = segment.include_word_end();
+    segments.Discard();
+    // A write that failed behind stops the pass before the include fails,
+    // as it would have stopped a pass that wrote as it went.
+    if (!reader.Include(include_line, word_end, [&out] { return out.Settle(); })) return Next::Stop;
+    return Next::File;
   }
-  if (!topic.TopicHasTitle) {
-    CreateTitle(out, topic.TopicName);
-    topic.TopicHasTitle = true;
+  if (segment.ends_input()) {
+    segments.Discard();
+    reader.EndFile();
+    return Next::File;
   }
-  WriteLinePiece(out, text);
+  return Next::Chunk;
 }
 
-// Acts on a command line of the pass. The project file's commands belong to
-// other passes: the topic file pass knows them and writes nothing.
-void Dispatch(OutputFile& out, ScriptLine& line, TopicState& topic) {
-  switch (line.command) {
-    case Command::Link: WriteHotspot(out, line, CreateLink); break;
-    case Command::Pop: WriteHotspot(out, line, CreatePopLink); break;
-    case Command::Topic: StartTopic(out, line, topic); break;
-    case Command::Title:
-      topic.TopicHasTitle = true;
-      WriteRest(out, "${\\footnote ", line, "}\n");
-      break;
-    case Command::Ul: WriteRest(out, "{\\ul ", line, "}"); break;
-    case Command::UlBold: WriteRest(out, " {\\ul\\b ", line, "} "); break;
-    case Command::UlItalic: WriteRest(out, " {\\ul\\i ", line, "} "); break;
-    case Command::UlBoldItal: WriteRest(out, " {\\ul\\b\\i ", line, "} "); break;
-    case Command::Keyword: WriteRest(out, "K{\\footnote ;", line, "}\n"); break;
-    case Command::Bold: WriteItems(out, line, CreateBold); break;
-    case Command::Italic: WriteItems(out, line, CreateItalic); break;
-    case Command::BoldItal: WriteItems(out, line, CreateBoldItalic); break;
-    case Command::Browse: WriteItems(out, line, CreateBrowse); break;
-    case Command::FontSize: WriteFontSize(out, line); break;
-    case Command::CFore: WriteColour(out, line); break;
-    case Command::BMLink: WriteHotspot(out, line, CreateBMLink); break;
-    case Command::Bitmap: WriteItems(out, line, CreateBitmap); break;
-    case Command::LBitmap: WriteItems(out, line, CreateBitmapLeft); break;
-    case Command::RBitmap: WriteItems(out, line, CreateBitmapRight); break;
-    case Command::MacroLink: WriteHotspot(out, line, CreateMacroLink); break;
-    case Command::TMacro: WriteItems(out, line, CreateTopicMacro); break;
-    case Command::HpjOpt: case Command::HpjFiles: case Command::HpjBitmap:
-    case Command::HpjConfig: case Command::HpjBaggage: case Command::HpjMap:
-    case Command::HpjWin: case Command::HpjBtag: case Command::HpjAlias:
-      break;
-    case Command::None: case Command::Include:  // the reader hands on neither
-      break;
+// Writes the topics of one file, a chunk at a time, from the first. A
+// large file's segments are made several at once on `workers`, as many
+// ahead as there are segments, and joined in order.
+Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, TopicState& topic,
+               Segments& segments, TopicSegment& direct, WorkQueue* workers) {
+  int fd = input.fd();
+  // One block more than the file had when opened: the last one shows that
+  // the input ended, unless the file has grown since.
+  size_t planned = TextChunk::Blocks(input.size()) + 1;
+  for (size_t block = 0;;) {
+    if (workers == nullptr) {
+      direct.Write(fd, block++, out, topic);
+      Next next = AfterSegment(direct, reader, out, segments);
+      if (next != Next::Chunk) return next;
+      continue;
+    }
+    while (!segments.full() && (block < planned || segments.empty())) segments.Start(fd, block++, *workers);
+    const TopicSegment* done = &segments.earliest();
+    if (segments.WaitEarliest()) {
+      segments.JoinEarliest(topic);
+    } else {
+      // Its lines are too long to be held: read again and written here.
+      direct.Write(fd, segments.earliest_block(), out, topic);
+      done = &direct;
+    }
+    Next next = AfterSegment(*done, reader, out, segments);
+    if (next != Next::Chunk) return next;
+    segments.Done();
   }
 }
 
-void HandleLine(OutputFile& out, ScriptLine& line, TopicState& topic) {
-  if (line.command != Command::None) {
-    Dispatch(out, line, topic);
-  } else {
-    WriteText(out, line.NextLine, topic);
+// Writes the topics of the metascript and the files it includes. False
+// when the pass failed (shown): a write or an include.
+bool WriteTopics(ScriptReader& reader, OutputFile& out, TopicState& topic) {
+  std::unique_ptr<WorkQueue> workers;  // started for the first large file
+  Segments segments(SegmentsAtOnce(), out);
+  TopicSegment direct;
+  while (TextInput* input = reader.input()) {
+    bool large = input->size() > TextChunk::kBlockSize;
+    if (large && !workers) workers = std::make_unique<WorkQueue>(Threads());
+    if (WriteFile(*input, reader, out, topic, segments, direct, large ? workers.get() : nullptr) ==
+        Next::Stop) {
+      return false;
+    }
   }
+  return !reader.failed();
 }
 
 }  // namespace
@@ -169,14 +243,7 @@ int CreateHelpFromMetascript(const std::string& InFilename, const std::string& O
   for (std::string_view text : kPrologue) WriteLine(out, text);
 
   TopicState topic;
-  ScriptLine line;
-  std::string_view text;
-  while (!out.failed() && reader.Next(line)) {
-    HandleLine(out, line, topic);
-    // The plain lines that follow, taken from the buffer as they are.
-    while (!out.failed() && reader.NextPlain(text)) WriteText(out, text, topic);
-  }
-  if (reader.failed() || out.failed()) {
+  if (!WriteTopics(reader, out, topic)) {
     out.Close();
     return 0;
   }

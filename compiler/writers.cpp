@@ -26,6 +26,6 @@ void OutputFile::Report() {
   ReportError(write_error_id_, name_);
 }
 
-TopicOutput::TopicOutput() : OutputFile(IDS_OUTPUT_WRITE) {}
+TopicOutput::TopicOutput() : OutputFile(IDS_OUTPUT_WRITE) { SetWriteBehind(true); }
 HeaderOutput::HeaderOutput() : OutputFile(IDS_HEADER_WRITE) {}
 ProjectOutput::ProjectOutput() : OutputFile(IDS_HPJ_WRITE) {}

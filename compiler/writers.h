@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/text_output.h"
 
 class OutputFile {
  public:
@@ -18,6 +18,11 @@ class OutputFile {
 
   bool Create(const std::string& name);
   bool Append(const std::string& name);
+  // Gathers the text in memory instead, from empty; see gathered().
+  void CreateInMemory() {
+    reported_ = false;
+    text_.CreateInMemory();
+  }
 
   // Writes `text`; on the first failure shows the write error. (Inline: a
   // topic file takes millions of pieces.)
@@ -30,11 +35,32 @@ class OutputFile {
     if (!reported_ && !piece.empty() && !text_.WriteLine(piece)) Report();
   }
 
+  // Writes text as it was gathered in memory, CR LF already in place. When
+  // writing behind, the bytes are not copied: they must stay unchanged
+  // until WaitWritten with the number returned.
+  size_t WriteGathered(std::string_view bytes) {
+    if (reported_) return 0;
+    size_t ticket = text_.WriteLent(bytes);
+    if (text_.failed()) Report();
+    return ticket;
+  }
+  void WaitWritten(size_t ticket) { text_.WaitLent(ticket); }
+  std::string_view gathered() const { return text_.gathered(); }
+
   // Closes the file; shows the write error if the close lost data and no
   // failure was shown before. True when everything reached the file.
   bool Close();
 
   bool failed() const { return reported_; }
+
+  // See TextOutput: for a large file, written while the next part is made.
+  void SetWriteBehind(bool on) { text_.SetWriteBehind(on); }
+  // Waits for what is being written behind; shows the write error if it
+  // failed. True when everything so far was written.
+  bool Settle() {
+    if (!reported_ && !text_.Settle()) Report();
+    return !reported_;
+  }
 
  private:
   void Report();

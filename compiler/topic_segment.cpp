@@ -1,0 +1,172 @@
+#include "compiler/topic_segment.h"
+
+#include <algorithm>
+
+#include "compiler/fragments.h"
+#include "compiler/topic_file.h"
+#include "resources/string_table.h"
+
+TopicSegment::TopicSegment() : text_(IDS_OUTPUT_WRITE) {}
+
+bool TopicSegment::Make(int fd, size_t block) {
+  out_ = &text_;
+  text_.CreateInMemory();
+  in_topic_known_ = in_topic_ = title_known_ = has_title_ = false;
+  name_ = {};
+  bool read = chunk_.ReadLines(fd, block, kMostMade);
+  Run();
+  return read;
+}
+
+void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topic) {
+  out_ = &out;
+  in_topic_known_ = title_known_ = true;
+  in_topic_ = topic.InTopic;
+  has_title_ = topic.TopicHasTitle;
+  name_ = topic.TopicName;
+  chunk_.ReadLines(fd, block);
+  Run();
+  Update(topic);
+}
+
+void TopicSegment::Run() {
+  const TextChunk& chunk = chunk_;
+  title_at_ = page_at_ = std::string::npos;
+  named_ = false;
+  kept_.Clear();
+  has_include_ = false;
+  include_line_ = {};
+
+  const char* data = chunk.data();
+  size_t size = chunk.size();
+  size_t next = 0;
+  while (next < size && !out_->failed()) {
+    size_t newline = chunk.NextNewline(next);
+    size_t end = newline < size ? newline + 1 : size;
+    std::string_view text(data + next, end - next);
+    next = end;
+    if (StartsPlainLine(text[0])) {
+      WriteText(text);
+      continue;
+    }
+    ScriptLine line;
+    line.NextLine = text;
+    LineKind kind = ClassifyLine(text, line.command, line.StartNext);
+    if (kind == LineKind::Comment) continue;
+    if (kind == LineKind::Text) {
+      WriteText(text);
+      continue;
+    }
+    kept_.Add(line.command, text);
+    if (line.command == Command::Include) {
+      // An .INCLUDE ends the file: what follows it is never read.
+      has_include_ = true;
+      include_line_ = text;
+      include_word_end_ = line.StartNext;
+      break;
+    }
+    Dispatch(line);
+  }
+  lines_ = chunk.CountLines(next);
+}
+
+size_t TopicSegment::Join(OutputFile& out, TopicState& topic) const {
+  std::string_view text = text_.gathered();
+  size_t written = 0;
+  size_t ticket = 0;
+  if (title_at_ != std::string::npos) {
+    ticket = out.WriteGathered(text.substr(0, title_at_));
+    if (!topic.TopicHasTitle) CreateTitle(out, topic.TopicName);
+    written = title_at_;
+  }
+  if (page_at_ != std::string::npos) {
+    ticket = std::max(ticket, out.WriteGathered(text.substr(written, page_at_ - written)));
+    if (topic.InTopic) WriteLine(out, "\\page\n");
+    written = page_at_;
+  }
+  ticket = std::max(ticket, out.WriteGathered(text.substr(written)));
+  Update(topic);
+  return ticket;
+}
+
+void TopicSegment::Update(TopicState& topic) const {
+  if (in_topic_known_) topic.InTopic = in_topic_;
+  if (title_known_) topic.TopicHasTitle = has_title_;
+  if (named_) topic.TopicName = name_;
+}
+
+// `open` and `close` hold no newline but perhaps as their last character,
+// as the rest of the line does.
+void TopicSegment::WriteRest(std::string_view open, const ScriptLine& line, std::string_view close) {
+  WriteLinePiece(*out_, open);
+  WriteLinePiece(*out_, line.Rest());
+  WriteLinePiece(*out_, close);
+}
+
+void TopicSegment::StartTopic(ScriptLine& line) {
+  if (!in_topic_known_) {
+    page_at_ = text_.gathered().size();
+  } else if (in_topic_) {
+    WriteLine(*out_, "\\page\n");
+  }
+  in_topic_known_ = in_topic_ = true;
+  title_known_ = true;
+  has_title_ = false;
+  named_ = true;
+  name_ = line.NextWord();
+  WriteLine(*out_, "#{\\footnote ");
+  WriteLine(*out_, name_);
+  WriteLine(*out_, "}\n");
+}
+
+// A text line or a blank line.
+void TopicSegment::WriteText(std::string_view text) {
+  if (text == "\n") {
+    WriteLine(*out_, "\\par\n");
+    return;
+  }
+  if (!title_known_) {
+    title_at_ = text_.gathered().size();
+  } else if (!has_title_) {
+    CreateTitle(*out_, name_);
+  }
+  title_known_ = has_title_ = true;
+  WriteLinePiece(*out_, text);
+}
+
+// Acts on a command line. The project file's commands belong to other
+// passes: the topic file pass knows them and writes nothing.
+void TopicSegment::Dispatch(ScriptLine& line) {
+  switch (line.command) {
+    case Command::Link: WriteHotspot(*out_, line, CreateLink); break;
+    case Command::Pop: WriteHotspot(*out_, line, CreatePopLink); break;
+    case Command::Topic: StartTopic(line); break;
+    case Command::Title:
+      title_known_ = has_title_ = true;
+      WriteRest("${\\footnote ", line, "}\n");
+      break;
+    case Command::Ul: WriteRest("{\\ul ", line, "}"); break;
+    case Command::UlBold: WriteRest(" {\\ul\\b ", line, "} "); break;
+    case Command::UlItalic: WriteRest(" {\\ul\\i ", line, "} "); break;
+    case Command::UlBoldItal: WriteRest(" {\\ul\\b\\i ", line, "} "); break;
+    case Command::Keyword: WriteRest("K{\\footnote ;", line, "}\n"); break;
+    case Command::Bold: WriteItems(*out_, line, CreateBold); break;
+    case Command::Italic: WriteItems(*out_, line, CreateItalic); break;
+    case Command::BoldItal: WriteItems(*out_, line, CreateBoldItalic); break;
+    case Command::Browse: WriteItems(*out_, line, CreateBrowse); break;
+    case Command::FontSize: WriteFontSize(*out_, line); break;
+    case Command::CFore: WriteColour(*out_, line); break;
+    case Command::BMLink: WriteHotspot(*out_, line, CreateBMLink); break;
+    case Command::Bitmap: WriteItems(*out_, line, CreateBitmap); break;
+    case Command::LBitmap: WriteItems(*out_, line, CreateBitmapLeft); break;
+    case Command::RBitmap: WriteItems(*out_, line, CreateBitmapRight); break;
+    case Command::MacroLink: WriteHotspot(*out_, line, CreateMacroLink); break;
+    case Command::TMacro: WriteItems(*out_, line, CreateTopicMacro); break;
+    case Command::HpjOpt: case Command::HpjFiles: case Command::HpjBitmap:
+    case Command::HpjConfig: case Command::HpjBaggage: case Command::HpjMap:
+    case Command::HpjWin: case Command::HpjBtag: case Command::HpjAlias:
+      break;
+    case Command::None: case Command::Include:  // handled before
+      break;
+  }
+}

@@ -1,0 +1,88 @@
+// The topic file's text for one chunk of a metascript's lines (see
+// TextChunk).
+//
+// The text of a line depends on the topic being written only in two
+// places: the first text line of a topic without a .TITLE line writes the
+// topic's title, and a .TOPIC line closes the topic before it. A segment is
+// made without knowing the topic that its chunk starts in; where its text
+// depends on it (before any .TOPIC or .TITLE line of the chunk) the place
+// is marked, and filled in when the segments are joined in reading order.
+// So the chunks of a large file can be made at once on several threads.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "compiler/metascript.h"
+#include "compiler/writers.h"
+#include "platform/text_chunk.h"
+
+// What the pass knows about the topic being written.
+struct TopicState {
+  bool InTopic = false;
+  bool TopicHasTitle = false;
+  std::string TopicName;
+};
+
+class TopicSegment {
+ public:
+  TopicSegment();
+
+  // The most bytes of a file that Make holds in memory.
+  static constexpr size_t kMostMade = 4 * TextChunk::kBlockSize;
+
+  // Reads the chunk of block `block` of `fd` and makes the text of its
+  // lines, up to its first .INCLUDE. False, and nothing is made, when the
+  // chunk holds more than kMostMade bytes (a very long line).
+  bool Make(int fd, size_t block);
+
+  // Writes the text made to `out` for a chunk that starts in the topic
+  // `topic`, and moves `topic` on to where the chunk ends. The text is
+  // lent to `out`: the segment is not made again before out.WaitWritten
+  // with the number returned.
+  size_t Join(OutputFile& out, TopicState& topic) const;
+
+  // Make and Join in one, for any chunk, the text written as it is made.
+  void Write(int fd, size_t block, OutputFile& out, TopicState& topic);
+
+  // Whether the input ends in the chunk.
+  bool ends_input() const { return chunk_.ends_input(); }
+
+  // The lines taken: up to the .INCLUDE line, that line included.
+  size_t lines() const { return lines_; }
+  // The lines of the later passes' commands among them.
+  const CommandLines& kept() const { return kept_; }
+  // The chunk's .INCLUDE line, if it has one, and where its word ends.
+  bool has_include() const { return has_include_; }
+  std::string_view include_line() const { return include_line_; }
+  size_t include_word_end() const { return include_word_end_; }
+
+ private:
+  void Run();
+  void Update(TopicState& topic) const;
+  void Dispatch(ScriptLine& line);
+  void StartTopic(ScriptLine& line);
+  void WriteText(std::string_view text);
+  void WriteRest(std::string_view open, const ScriptLine& line, std::string_view close);
+
+  TextChunk chunk_;
+  OutputFile text_;
+  OutputFile* out_ = &text_;  // where the text goes: text_, or the file
+  // The places whose text depends on the topic the chunk starts in, as
+  // offsets into the text; npos for none.
+  size_t title_at_ = std::string::npos;  // the title of a topic without .TITLE
+  size_t page_at_ = std::string::npos;   // the close of the topic before
+  // The topic, as far as it is known: from the chunk's lines, or given.
+  bool in_topic_known_ = false;
+  bool in_topic_ = false;
+  bool title_known_ = false;
+  bool has_title_ = false;
+  bool named_ = false;  // name_ comes from a .TOPIC line of the chunk
+  std::string_view name_;
+
+  size_t lines_ = 0;
+  CommandLines kept_;
+  bool has_include_ = false;
+  std::string_view include_line_;
+  size_t include_word_end_ = 0;
+};

@@ -1,0 +1,199 @@
+#include "platform/text_chunk.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+uint64_t NewlineBitsPortable(const char* bytes) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  constexpr uint64_t kNewlines = 0x0A0A0A0A0A0A0A0A;
+  // Gathers the top bits of the eight bytes into one byte, first byte
+  // lowest: the partial products land on bits of their own, so nothing
+  // carries.
+  constexpr uint64_t kGather = 0x0102040810204080;
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) {
+    uint64_t word;
+    std::memcpy(&word, bytes + 8 * i, sizeof word);
+    uint64_t x = word ^ kNewlines;                         // a zero byte for each newline
+    uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // its top bit, and no other
+    bits |= (((zero >> 7) * kGather) >> 56) << (8 * i);
+  }
+  return bits;
+}
+
+#if defined(__SSE2__)
+uint64_t NewlineBits(const char* bytes) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    uint64_t found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
+    bits |= found << (16 * i);
+  }
+  return bits;
+}
+#else
+uint64_t NewlineBits(const char* bytes) { return NewlineBitsPortable(bytes); }
+#endif
+
+// Reads up to `length` bytes at `offset` behind the bytes read so far;
+// returns how many it read, fewer only at the end of the file.
+size_t TextChunk::Read(int fd, size_t offset, size_t length) {
+  Reserve(used_ + length);
+  size_t done = 0;
+  while (done < length) {
+    ssize_t got = ::pread(fd, bytes_.get() + used_ + done, length - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  used_ += done;
+  return done;
+}
+
+bool TextChunk::ReadLines(int fd, size_t block, size_t most) {
+  Clear();
+  used_ = 0;
+  size_t offset = block * kBlockSize;
+  // The block and a little more, where the line that runs past its end
+  // usually ends.
+  size_t wanted = kBlockSize + kLookAhead;
+  size_t got = Read(fd, offset, wanted);
+  const char* bytes = bytes_.get();
+  size_t in_block = std::min(got, kBlockSize);
+  size_t from = 0;
+  if (block == 0) {
+    if (std::string_view(bytes, got).starts_with(kByteOrderMark)) from = kByteOrderMark.size();
+  } else if (const void* newline = std::memchr(bytes, '\n', in_block)) {
+    // The block's first line began in a block before: it is that one's.
+    from = static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
+  } else {
+    // No line begins in the block.
+    ends_input_ = got < kBlockSize;
+    Prepare();
+    return true;
+  }
+  begin_ = from;
+  bool complete = true;
+  size_t end = got;
+  if (got > kBlockSize) {
+    const void* newline = std::memchr(bytes + kBlockSize, '\n', got - kBlockSize);
+    if (newline != nullptr) {
+      end = static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
+    } else if (got == wanted) {
+      complete = ReadOn(fd, offset + got, most);
+      end = used_;
+    } else {
+      ends_input_ = true;  // the end of the file
+    }
+  } else {
+    ends_input_ = got < wanted;
+  }
+  if (!complete) {
+    Clear();
+    return false;
+  }
+  size_ = end - begin_;
+  if (const void* stop = std::memchr(bytes_.get() + begin_, '\x1A', size_)) {
+    size_ = static_cast<size_t>(static_cast<const char*>(stop) - (bytes_.get() + begin_));
+    ends_input_ = true;
+  }
+  Prepare();
+  return true;
+}
+
+// Reads on from `offset` to the end of a line that runs on far past the
+// block, as long as the chunk holds at most `most` bytes. False when it
+// would hold more.
+bool TextChunk::ReadOn(int fd, size_t offset, size_t most) {
+  constexpr size_t kFirstStep = 1 << 16;
+  constexpr size_t kLastStep = 1 << 22;
+  // Room for the rest of the file at once, and for a last read past it, so
+  // that a very long line is not copied again at each growth.
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) > offset) {
+    Reserve(used_ + std::min(static_cast<size_t>(info.st_size) - offset, most) + kLastStep);
+  }
+  size_t step = kFirstStep;
+  for (;;) {
+    if (used_ - begin_ >= most) return false;
+    size_t before = used_;
+    size_t wanted = std::min(step, most - (used_ - begin_));
+    size_t got = Read(fd, offset, wanted);
+    offset += got;
+    if (const void* newline = std::memchr(bytes_.get() + before, '\n', got)) {
+      used_ = static_cast<size_t>(static_cast<const char*>(newline) - bytes_.get()) + 1;
+      return true;
+    }
+    if (got < wanted) {
+      ends_input_ = true;  // the end of the file
+      return true;
+    }
+    // A Ctrl-Z ends the input: nothing behind it is needed.
+    if (std::memchr(bytes_.get() + before, '\x1A', got)) return true;
+    // A long line: the steps grow with it, so that it is read in few reads.
+    step = std::min(2 * step, kLastStep);
+  }
+}
+
+// Makes room for `size` bytes, keeping those of the chunk; at least
+// doubles the room when it grows.
+void TextChunk::Reserve(size_t size) {
+  if (capacity_ >= size) return;
+  size = std::max(size, 2 * capacity_);
+  // Mapping reads the bytes 64 at a time: room for one more block behind.
+  std::unique_ptr<char[]> larger(new char[size + 64]);
+  if (used_ > 0) std::memcpy(larger.get(), bytes_.get(), used_);
+  bytes_ = std::move(larger);
+  capacity_ = size;
+}
+
+// Drops the carriage returns and maps the newlines.
+void TextChunk::Prepare() {
+  if (size_ == 0) {
+    newlines_.clear();
+    return;
+  }
+  char* data = bytes_.get() + begin_;
+  size_t from = 0;
+  size_t kept = 0;
+  while (from < size_) {
+    const void* cr = std::memchr(data + from, '\r', size_ - from);
+    size_t run_end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : size_;
+    if (kept != from) std::memmove(data + kept, data + from, run_end - from);
+    kept += run_end - from;
+    from = run_end + 1;
+  }
+  size_ = kept;
+
+  size_t words = (size_ + 63) / 64;
+  std::memset(data + size_, 0, words * 64 - size_);  // no newline past the end
+  newlines_.resize(words);
+  for (size_t word = 0; word < words; ++word) newlines_[word] = NewlineBits(data + 64 * word);
+}
+
+size_t TextChunk::CountLines(size_t to) const {
+  size_t lines = 0;
+  size_t full = to / 64;
+  for (size_t word = 0; word < full; ++word) lines += static_cast<size_t>(std::popcount(newlines_[word]));
+  if (to % 64 != 0) {
+    lines += static_cast<size_t>(std::popcount(newlines_[full] & ((uint64_t{1} << (to % 64)) - 1)));
+  }
+  if (to > 0 && data()[to - 1] != '\n') ++lines;
+  return lines;
+}
