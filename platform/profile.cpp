@@ -101,7 +101,8 @@ struct Line {
   size_t begin = 0;     // first byte
   size_t text_end = 0;  // end of the text: before the LF or CR LF
   size_t end = 0;       // after the line end
-  bool has_end() const { return end != text_end; }
+  bool newline = false;  // the line ends with one
+  bool has_end() const { return newline; }
 };
 
 Line LineAt(std::string_view content, size_t begin) {
@@ -109,10 +110,14 @@ Line LineAt(std::string_view content, size_t begin) {
   line.begin = begin;
   size_t newline = content.find('\n', begin);
   if (newline == std::string_view::npos) {
-    line.text_end = line.end = content.size();
+    // A CR that ends the file is taken for the start of a CR LF cut short,
+    // as it becomes one when a line is added behind it.
+    line.end = content.size();
+    line.text_end = line.end > begin && content.back() == '\r' ? line.end - 1 : line.end;
     return line;
   }
   line.end = newline + 1;
+  line.newline = true;
   line.text_end = (newline > begin && content[newline - 1] == '\r') ? newline - 1 : newline;
   return line;
 }
@@ -210,11 +215,19 @@ bool EndsWithBlankLine(std::string_view content) {
 
 // A new section goes at the end of the file, after a blank line that keeps
 // it apart from the one before.
+// What ends the file's last line when a line is added behind it: nothing
+// when it has its line end, LF after a CR that ends the file (the CR LF
+// cut short), else the file's line end.
+std::string_view LastLineEnd(std::string_view content, std::string_view end) {
+  if (content.empty() || content.back() == '\n') return "";
+  return content.back() == '\r' ? "\n" : end;
+}
+
 void AppendSection(std::string& content, std::string_view section, std::string_view key,
                    std::string_view value) {
   std::string_view end = LineEndOf(content);
   if (!content.empty()) {
-    if (content.back() != '\n') content += end;
+    content += LastLineEnd(content, end);
     if (!EndsWithBlankLine(content)) content += end;
   }
   content.append("[").append(section).append("]").append(end);
@@ -231,7 +244,8 @@ void SetValue(std::string& content, std::string_view section, std::string_view k
   } else if (place.section_found) {
     std::string_view end = LineEndOf(content);
     std::string line;
-    if (place.insert_needs_end) line += end;
+    // Only the file's last line lacks its end.
+    if (place.insert_needs_end) line += LastLineEnd(content, end);
     line.append(key).append("=").append(value).append(end);
     content.insert(place.insert_at, line);
   } else {

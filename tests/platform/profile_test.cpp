@@ -366,6 +366,29 @@ TEST_F(ProfileTest, HandEditedFileKeepsEveryOtherByte) {
             "ERR=guide.err\r\n");
 }
 
+// Found by fuzzing: a CR that ends a file became a CR LF when a section
+// was added behind it, and the value before it lost a character.
+TEST_F(ProfileTest, ACarriageReturnThatEndsTheFileIsALineEnd) {
+  struct Case {
+    const char* before;
+    const char* section;
+    const char* after;
+  } cases[] = {
+      {"[A]\nx=1\r", "B", "[A]\nx=1\r\n\n[B]\nk=2\n"},
+      {"[A]\nx=1\r", "A", "[A]\nx=1\r\nk=2\n"},
+      {"\r\n[A]\nx=1\r", "B", "\r\n[A]\nx=1\r\n\r\n[B]\r\nk=2\r\n"},
+      {"\r\n[A]\nx=1\r", "A", "\r\n[A]\nx=1\r\nk=2\r\n"},
+  };
+  for (const Case& c : cases) {
+    Store(c.before);
+    EXPECT_EQ(Get("A", "x"), "1");
+    EXPECT_EQ(Put(c.section, "k", "2"), TRUE);
+    EXPECT_EQ(Get("A", "x"), "1") << c.after;
+    EXPECT_EQ(Get(c.section, "k"), "2") << c.after;
+    EXPECT_EQ(Stored(), c.after);
+  }
+}
+
 TEST_F(ProfileTest, RefusesNamesThatWouldNotReadBack) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "x"}, {"A", ""}, {"  ", "x"}, {"A]", "x"}, {"A\nB", "x"},
