@@ -77,6 +77,13 @@ constexpr size_t kMostThreads = 6;
 size_t Threads() { return WorkQueue::SuitableThreads(kMostThreads); }
 size_t SegmentsAtOnce() { return 6 * Threads() + 2; }
 
+// The threads, started for the first large file and kept for the builds
+// after it.
+WorkQueue& Makers() {
+  static WorkQueue makers(Threads());
+  return makers;
+}
+
 // The segments of a large file being made, in reading order, each with the
 // sign that it is ready.
 class Segments {
@@ -207,13 +214,11 @@ Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, To
 // Writes the topics of the metascript and the files it includes. False
 // when the pass failed (shown): a write or an include.
 bool WriteTopics(ScriptReader& reader, OutputFile& out, TopicState& topic) {
-  std::unique_ptr<WorkQueue> workers;  // started for the first large file
   Segments segments(SegmentsAtOnce(), out);
   TopicSegment direct;
   while (TextInput* input = reader.input()) {
     bool large = input->size() > TextChunk::kBlockSize;
-    if (large && !workers) workers = std::make_unique<WorkQueue>(Threads());
-    if (WriteFile(*input, reader, out, topic, segments, direct, large ? workers.get() : nullptr) ==
+    if (WriteFile(*input, reader, out, topic, segments, direct, large ? &Makers() : nullptr) ==
         Next::Stop) {
       return false;
     }

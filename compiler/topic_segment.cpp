@@ -10,7 +10,7 @@ TopicSegment::TopicSegment() : text_(IDS_OUTPUT_WRITE) {}
 
 bool TopicSegment::Make(int fd, size_t block) {
   out_ = &text_;
-  text_.CreateInMemory();
+  text_.CreateInMemory(TextChunk::kBlockSize + TextChunk::kBlockSize / 4);  // a little more than its source
   in_topic_known_ = in_topic_ = title_known_ = has_title_ = false;
   name_ = {};
   bool read = chunk_.ReadLines(fd, block, kMostMade);

@@ -18,10 +18,11 @@ class OutputFile {
 
   bool Create(const std::string& name);
   bool Append(const std::string& name);
-  // Gathers the text in memory instead, from empty; see gathered().
-  void CreateInMemory() {
+  // Gathers the text in memory instead, from empty, about `expected` bytes;
+  // see gathered().
+  void CreateInMemory(size_t expected) {
     reported_ = false;
-    text_.CreateInMemory();
+    text_.CreateInMemory(expected);
   }
 
   // Writes `text`; on the first failure shows the write error. (Inline: a

@@ -104,7 +104,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most) {
   } else {
     ends_input_ = got < wanted;
   }
-  if (!complete) {
+  if (!complete || end - begin_ > most) {
     Clear();
     return false;
   }

@@ -16,9 +16,15 @@
 #include <memory>
 #include <vector>
 
+// Builds that test the reading in chunks make the blocks small, so that
+// every test crosses block boundaries.
+#ifndef QUILLMARK_BLOCK_SIZE
+#define QUILLMARK_BLOCK_SIZE (1 << 18)
+#endif
+
 class TextChunk {
  public:
-  static constexpr size_t kBlockSize = 1 << 18;
+  static constexpr size_t kBlockSize = QUILLMARK_BLOCK_SIZE;
   // Read with the block, for the end of the line that runs past it.
   static constexpr size_t kLookAhead = 1 << 12;
   static constexpr size_t kNoLimit = SIZE_MAX;

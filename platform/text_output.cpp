@@ -32,14 +32,14 @@ bool TextOutput::Open(std::string_view name, int flags) {
   return true;
 }
 
-void TextOutput::CreateInMemory() {
+void TextOutput::CreateInMemory(size_t expected) {
   if (is_open()) Close();
   in_memory_ = true;
   failed_ = false;
   used_ = 0;
   if (!buffer_) {
-    buffer_.reset(new char[kBufferSize]);
-    capacity_ = kBufferSize;
+    capacity_ = std::max<size_t>(expected, 64);
+    buffer_.reset(new char[capacity_]);
   }
   writable_ = true;
 }
@@ -176,7 +176,15 @@ bool TextOutput::Close() {
     return !failed_;
   }
   if (fd_ < 0) return !failed_;
-  if (!failed_) Flush();
+  if (!failed_) {
+    // What never filled a buffer is written here: no thread for it.
+    if (behind_) {
+      Flush();
+    } else {
+      WriteAll(std::string_view(buffer_.get(), used_));
+    }
+  }
+  used_ = 0;
   Settle();
   behind_.reset();
   if (::close(fd_) != 0) failed_ = true;

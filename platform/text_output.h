@@ -33,8 +33,9 @@ class TextOutput {
   // opened.
   bool Create(std::string_view name);
   bool Append(std::string_view name);
-  // Starts gathering text in memory, empty.
-  void CreateInMemory();
+  // Starts gathering text in memory, empty, with room for about
+  // `expected` bytes at first.
+  void CreateInMemory(size_t expected = kBufferSize);
 
   // Writes `text` with each "\n" as CR LF. False when this write failed or
   // an earlier one had.

@@ -57,7 +57,7 @@ std::string Join(const std::vector<std::string>& lines, size_t from, size_t to) 
 }
 
 // The lines as BIG.SRC, in one file, and as SMALL.SRC and the files it
-// includes, none larger than a block.
+// includes, none larger than a block unless it holds one longer line.
 void WriteBoth(const std::vector<std::string>& lines) {
   WriteFile("BIG.SRC", Join(lines, 0, lines.size()));
   std::string name = "SMALL.SRC";
@@ -65,7 +65,9 @@ void WriteBoth(const std::vector<std::string>& lines) {
   for (int part = 1; from < lines.size(); ++part) {
     size_t to = from;
     size_t size = 0;
-    while (to < lines.size() && size + lines[to].size() < kBlock / 2) size += lines[to++].size();
+    do {
+      size += lines[to++].size();
+    } while (to < lines.size() && size + lines[to].size() < kBlock / 2);
     std::string next = "part" + std::to_string(part) + ".src";
     WriteFile(name, Join(lines, from, to) + (to < lines.size() ? ".INCLUDE " + next + "\n" : ""));
     name = next;

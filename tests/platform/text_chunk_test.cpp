@@ -57,7 +57,7 @@ std::vector<Chunk> ReadForward(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY);
   TextChunk chunk;
   std::vector<Chunk> chunks;
-  for (size_t block = 0; block < 1000; ++block) {
+  for (size_t block = 0; block < (1 << 20); ++block) {
     chunks.push_back(ReadChunk(chunk, fd, block));
     if (chunks.back().ends_input) break;
   }
