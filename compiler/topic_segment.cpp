@@ -6,6 +6,15 @@
 #include "compiler/topic_file.h"
 #include "resources/string_table.h"
 
+namespace {
+
+// What closes a topic before the next.
+constexpr std::string_view kPage = "\\page\n";
+// Its length in the text made, with CR LF.
+constexpr size_t kPageLength = kPage.size() + 1;
+
+}  // namespace
+
 TopicSegment::TopicSegment() : text_(IDS_OUTPUT_WRITE) {}
 
 bool TopicSegment::Make(int fd, size_t block) {
@@ -74,15 +83,17 @@ size_t TopicSegment::Join(OutputFile& out, TopicState& topic) const {
   std::string_view text = text_.gathered();
   size_t written = 0;
   size_t ticket = 0;
-  if (title_at_ != std::string::npos) {
+  // A title goes in where it is marked, when the topic has none yet.
+  if (title_at_ != std::string::npos && !topic.TopicHasTitle) {
     ticket = out.WriteGathered(text.substr(0, title_at_));
-    if (!topic.TopicHasTitle) CreateTitle(out, topic.TopicName);
+    CreateTitle(out, topic.TopicName);
     written = title_at_;
   }
-  if (page_at_ != std::string::npos) {
+  // The close of the topic before stands in the text already, since there
+  // nearly always is one; it goes out when there is none.
+  if (page_at_ != std::string::npos && !topic.InTopic) {
     ticket = std::max(ticket, out.WriteGathered(text.substr(written, page_at_ - written)));
-    if (topic.InTopic) WriteLine(out, "\\page\n");
-    written = page_at_;
+    written = page_at_ + kPageLength;
   }
   ticket = std::max(ticket, out.WriteGathered(text.substr(written)));
   Update(topic);
@@ -106,8 +117,9 @@ void TopicSegment::WriteRest(std::string_view open, const ScriptLine& line, std:
 void TopicSegment::StartTopic(ScriptLine& line) {
   if (!in_topic_known_) {
     page_at_ = text_.gathered().size();
+    WriteLine(text_, kPage);
   } else if (in_topic_) {
-    WriteLine(*out_, "\\page\n");
+    WriteLine(*out_, kPage);
   }
   in_topic_known_ = in_topic_ = true;
   title_known_ = true;

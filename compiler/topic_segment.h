@@ -71,7 +71,8 @@ class TopicSegment {
   // The places whose text depends on the topic the chunk starts in, as
   // offsets into the text; npos for none.
   size_t title_at_ = std::string::npos;  // the title of a topic without .TITLE
-  size_t page_at_ = std::string::npos;   // the close of the topic before
+  size_t page_at_ = std::string::npos;   // the close of the topic before, made
+                                         // for a topic that the chunk starts in
   // The topic, as far as it is known: from the chunk's lines, or given.
   bool in_topic_known_ = false;
   bool in_topic_ = false;
