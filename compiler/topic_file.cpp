@@ -191,23 +191,28 @@ Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, To
   size_t planned = TextChunk::Blocks(input.size()) + 1;
   for (size_t block = 0;;) {
     if (workers == nullptr) {
-      direct.Write(fd, block++, out, topic);
+      direct.Write(fd, block, out, topic);
+      block = direct.next_block();
       Next next = AfterSegment(direct, reader, out, segments);
       if (next != Next::Chunk) return next;
       continue;
     }
     while (!segments.full() && (block < planned || segments.empty())) segments.Start(fd, block++, *workers);
-    const TopicSegment* done = &segments.earliest();
     if (segments.WaitEarliest()) {
       segments.JoinEarliest(topic);
+      Next next = AfterSegment(segments.earliest(), reader, out, segments);
+      if (next != Next::Chunk) return next;
+      segments.Done();
     } else {
       // Its lines are too long to be held: read again and written here.
-      direct.Write(fd, segments.earliest_block(), out, topic);
-      done = &direct;
+      // The blocks they span hold none of their own, and are not made.
+      size_t long_block = segments.earliest_block();
+      segments.Discard();
+      direct.Write(fd, long_block, out, topic, workers);
+      block = direct.next_block();
+      Next next = AfterSegment(direct, reader, out, segments);
+      if (next != Next::Chunk) return next;
     }
-    Next next = AfterSegment(*done, reader, out, segments);
-    if (next != Next::Chunk) return next;
-    segments.Done();
   }
 }
 

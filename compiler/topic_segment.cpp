@@ -27,13 +27,13 @@ bool TopicSegment::Make(int fd, size_t block) {
   return read;
 }
 
-void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topic) {
+void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topic, WorkQueue* helpers) {
   out_ = &out;
   in_topic_known_ = title_known_ = true;
   in_topic_ = topic.InTopic;
   has_title_ = topic.TopicHasTitle;
   name_ = topic.TopicName;
-  chunk_.ReadLines(fd, block);
+  chunk_.ReadLines(fd, block, TextChunk::kNoLimit, helpers);
   Run();
   Update(topic);
 }

@@ -42,11 +42,14 @@ class TopicSegment {
   // with the number returned.
   size_t Join(OutputFile& out, TopicState& topic) const;
 
-  // Make and Join in one, for any chunk, the text written as it is made.
-  void Write(int fd, size_t block, OutputFile& out, TopicState& topic);
+  // Make and Join in one, for any chunk, the text written as it is made; a
+  // very long line is read by `helpers`, if given.
+  void Write(int fd, size_t block, OutputFile& out, TopicState& topic, WorkQueue* helpers = nullptr);
 
   // Whether the input ends in the chunk.
   bool ends_input() const { return chunk_.ends_input(); }
+  // The first block whose chunk may hold lines after this chunk's.
+  size_t next_block() const { return chunk_.next_block(); }
 
   // The lines taken: up to the .INCLUDE line, that line included.
   size_t lines() const { return lines_; }

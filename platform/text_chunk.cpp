@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -52,21 +53,48 @@ uint64_t NewlineBits(const char* bytes) { return NewlineBitsPortable(bytes); }
 #endif
 
 // Reads up to `length` bytes at `offset` behind the bytes read so far;
-// returns how many it read, fewer only at the end of the file.
-size_t TextChunk::Read(int fd, size_t offset, size_t length) {
+// returns how many it read, fewer only at the end of the file. A long read
+// is shared out among `helpers`, if given.
+size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers) {
   Reserve(used_ + length);
-  size_t done = 0;
-  while (done < length) {
-    ssize_t got = ::pread(fd, bytes_.get() + used_ + done, length - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
+  char* into = bytes_.get() + used_;
+  auto read = [fd](char* bytes, size_t offset, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+      ssize_t got = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return done;
+  };
+  constexpr size_t kPiece = 1 << 20;
+  if (helpers == nullptr || length < 2 * kPiece) {
+    size_t done = read(into, offset, length);
+    used_ += done;
+    return done;
   }
-  used_ += done;
-  return done;
+  // Pieces at their offsets, read at once; the read ends with the first
+  // piece that the end of the file cuts short.
+  size_t pieces = (length + kPiece - 1) / kPiece;
+  std::vector<size_t> got(pieces);
+  std::vector<std::future<void>> done;
+  for (size_t i = 0; i < pieces; ++i) {
+    size_t from = i * kPiece;
+    size_t part = std::min(kPiece, length - from);
+    done.push_back(helpers->Submit([&, i, from, part] { got[i] = read(into + from, offset + from, part); }));
+  }
+  for (std::future<void>& piece : done) piece.get();
+  size_t total = 0;
+  for (size_t i = 0; i < pieces; ++i) {
+    total += got[i];
+    if (got[i] < std::min(kPiece, length - i * kPiece)) break;
+  }
+  used_ += total;
+  return total;
 }
 
-bool TextChunk::ReadLines(int fd, size_t block, size_t most) {
+bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers) {
   Clear();
   used_ = 0;
   size_t offset = block * kBlockSize;
@@ -85,6 +113,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most) {
   } else {
     // No line begins in the block.
     ends_input_ = got < kBlockSize;
+    next_block_ = block + 1;
     Prepare();
     return true;
   }
@@ -96,7 +125,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most) {
     if (newline != nullptr) {
       end = static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
     } else if (got == wanted) {
-      complete = ReadOn(fd, offset + got, most);
+      complete = ReadOn(fd, offset + got, most, helpers);
       end = used_;
     } else {
       ends_input_ = true;  // the end of the file
@@ -106,10 +135,15 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most) {
   }
   if (!complete || end - begin_ > most) {
     Clear();
+    next_block_ = block + 1;
     return false;
   }
   size_ = end - begin_;
-  if (const void* stop = std::memchr(bytes_.get() + begin_, '\x1A', size_)) {
+  // The block that holds the chunk's last byte begins with the rest of its
+  // line, which is this chunk's.
+  next_block_ = end > 0 ? std::max(block + 1, (offset + end - 1) / kBlockSize) : block + 1;
+  // A Ctrl-Z ends the input; ReadOn looked for one in what it read.
+  if (const void* stop = std::memchr(bytes_.get() + begin_, '\x1A', std::min(end, got) - begin_)) {
     size_ = static_cast<size_t>(static_cast<const char*>(stop) - (bytes_.get() + begin_));
     ends_input_ = true;
   }
@@ -120,32 +154,40 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most) {
 // Reads on from `offset` to the end of a line that runs on far past the
 // block, as long as the chunk holds at most `most` bytes. False when it
 // would hold more.
-bool TextChunk::ReadOn(int fd, size_t offset, size_t most) {
+bool TextChunk::ReadOn(int fd, size_t offset, size_t most, WorkQueue* helpers) {
   constexpr size_t kFirstStep = 1 << 16;
-  constexpr size_t kLastStep = 1 << 22;
-  // Room for the rest of the file at once, and for a last read past it, so
-  // that a very long line is not copied again at each growth.
+  const size_t kLastStep = helpers != nullptr ? size_t{1} << 25 : size_t{1} << 22;
+  // Room for the rest of the file at once, and for a read past it, so that
+  // a very long line is not copied again at each growth.
+  size_t expected = 0;
   struct stat info;
   if (::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) > offset) {
-    Reserve(used_ + std::min(static_cast<size_t>(info.st_size) - offset, most) + kLastStep);
+    expected = static_cast<size_t>(info.st_size) - offset;
   }
+  Reserve(used_ + std::min(expected, most) + kFirstStep);
   size_t step = kFirstStep;
   for (;;) {
     if (used_ - begin_ >= most) return false;
     size_t before = used_;
     size_t wanted = std::min(step, most - (used_ - begin_));
-    size_t got = Read(fd, offset, wanted);
+    // No further than the file's end, as far as its size tells.
+    if (expected > 0) wanted = std::min(wanted, std::max(expected, kFirstStep));
+    size_t got = Read(fd, offset, wanted, helpers);
     offset += got;
-    if (const void* newline = std::memchr(bytes_.get() + before, '\n', got)) {
+    expected -= std::min(expected, got);
+    // The line ends at a newline, or the input at a Ctrl-Z before it.
+    const char* read = bytes_.get() + before;
+    const void* stop = std::memchr(read, '\x1A', got);
+    size_t scan = stop ? static_cast<size_t>(static_cast<const char*>(stop) - read) : got;
+    if (const void* newline = std::memchr(read, '\n', scan)) {
       used_ = static_cast<size_t>(static_cast<const char*>(newline) - bytes_.get()) + 1;
       return true;
     }
-    if (got < wanted) {
-      ends_input_ = true;  // the end of the file
+    if (stop != nullptr || got < wanted) {
+      used_ = before + scan;
+      ends_input_ = true;  // at the Ctrl-Z, or the end of the file
       return true;
     }
-    // A Ctrl-Z ends the input: nothing behind it is needed.
-    if (std::memchr(bytes_.get() + before, '\x1A', got)) return true;
     // A long line: the steps grow with it, so that it is read in few reads.
     step = std::min(2 * step, kLastStep);
   }
@@ -190,7 +232,10 @@ void TextChunk::Prepare() {
 size_t TextChunk::CountLines(size_t to) const {
   size_t lines = 0;
   size_t full = to / 64;
-  for (size_t word = 0; word < full; ++word) lines += static_cast<size_t>(std::popcount(newlines_[word]));
+  for (size_t word = 0; word < full; ++word) {
+    // Most words of a long line hold no newline.
+    if (newlines_[word] != 0) lines += static_cast<size_t>(std::popcount(newlines_[word]));
+  }
   if (to % 64 != 0) {
     lines += static_cast<size_t>(std::popcount(newlines_[full] & ((uint64_t{1} << (to % 64)) - 1)));
   }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/work_queue.h"
+
 // Builds that test the reading in chunks make the blocks small, so that
 // every test crosses block boundaries.
 #ifndef QUILLMARK_BLOCK_SIZE
@@ -38,8 +40,9 @@ class TextChunk {
 
   // Reads the lines of `fd` that begin in block `block`. Takes at most
   // `most` bytes of the file: false, and the chunk is empty, when the lines
-  // run longer. A read error ends the input as the end of the file does.
-  bool ReadLines(int fd, size_t block, size_t most = kNoLimit);
+  // run longer. A very long line is read by `helpers` in pieces at once,
+  // when given. A read error ends the input as the end of the file does.
+  bool ReadLines(int fd, size_t block, size_t most = kNoLimit, WorkQueue* helpers = nullptr);
 
   // Makes the chunk empty.
   void Clear() {
@@ -51,6 +54,10 @@ class TextChunk {
   // Whether the input ends in this chunk: at the end of the file or at a
   // Ctrl-Z. The chunks after it are not part of the input.
   bool ends_input() const { return ends_input_; }
+
+  // The first block whose chunk may hold lines after this one's: the next
+  // block, or a later one when this chunk's last line runs through blocks.
+  size_t next_block() const { return next_block_; }
 
   const char* data() const { return bytes_.get() + begin_; }
   size_t size() const { return size_; }
@@ -72,8 +79,8 @@ class TextChunk {
   size_t CountLines(size_t to) const;
 
  private:
-  size_t Read(int fd, size_t offset, size_t length);
-  bool ReadOn(int fd, size_t offset, size_t most);
+  size_t Read(int fd, size_t offset, size_t length, WorkQueue* helpers = nullptr);
+  bool ReadOn(int fd, size_t offset, size_t most, WorkQueue* helpers);
   void Reserve(size_t size);
   void Prepare();
 
@@ -82,6 +89,7 @@ class TextChunk {
   size_t used_ = 0;      // bytes read into bytes_
   size_t begin_ = 0;     // the chunk is bytes_[begin_, begin_ + size_)
   size_t size_ = 0;
+  size_t next_block_ = 0;
   bool ends_input_ = false;
   std::vector<uint64_t> newlines_;  // bit i % 64 of word i / 64: data()[i] is '\n'
 };

@@ -35,6 +35,7 @@ struct Chunk {
   std::string text;
   size_t lines;
   bool ends_input;
+  size_t next_block;
   friend bool operator==(const Chunk&, const Chunk&) = default;
 };
 
@@ -48,7 +49,7 @@ Chunk ReadChunk(TextChunk& chunk, int fd, size_t block) {
     at = newline + 1;
   }
   EXPECT_EQ(text.find('\n', at), std::string::npos) << block;
-  return {text, chunk.CountLines(chunk.size()), chunk.ends_input()};
+  return {text, chunk.CountLines(chunk.size()), chunk.ends_input(), chunk.next_block()};
 }
 
 // The chunks of the file, block after block, up to the one that ends the
@@ -103,6 +104,7 @@ TEST_F(TextChunkTest, ChunksHoldEveryLineOnceWhereverTheBlocksEnd) {
       {"a line that ends in the look-ahead", std::string(kBlock + 100, 'x') + "\nlast"},
       {"Ctrl-Z in a later block", Lines(6000, 100) + "\x1Alost\nlost\n"},
       {"Ctrl-Z just past a block", std::string(kBlock + 10, 'x') + "\x1Alost\n"},
+      {"Ctrl-Z in a line over several blocks", std::string(2 * kBlock + 70000, 'x') + "\x1Alost\nlost\n"},
       {"random lines", RandomFile(1)},
       {"more random lines", RandomFile(2)},
   };
@@ -117,6 +119,10 @@ TEST_F(TextChunkTest, ChunksHoldEveryLineOnceWhereverTheBlocksEnd) {
       // Every chunk but the input's last ends with its line.
       if (i + 1 < chunks.size() && !chunks[i].text.empty()) {
         EXPECT_EQ(chunks[i].text.back(), '\n') << c.name;
+      }
+      // The blocks that a chunk's last line runs through hold nothing.
+      for (size_t k = i + 1; k < chunks[i].next_block && k < chunks.size(); ++k) {
+        EXPECT_EQ(chunks[k].text, "") << c.name << " block " << k;
       }
     }
     EXPECT_EQ(text, Cleaned(c.bytes)) << c.name;
