@@ -141,6 +141,25 @@ TEST_F(TopicSegmentTest, AChunkFillsInTheTopicItStartsIn) {
   }
 }
 
+TEST_F(TopicSegmentTest, ALineOfMegabytesIsWrittenWhole) {
+  const std::string line(5'000'000, 'x');
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string body;
+  } cases[] = {
+      {"to its newline", ".TOPIC a\n" + line + "\nafter\n", "#{\\footnote a}\n${\\footnote a}\n" + line + "\nafter\n"},
+      {"to a Ctrl-Z in it", ".TOPIC a\n" + line + "\x1A" + line + "\nlost\n",
+       "#{\\footnote a}\n${\\footnote a}\n" + line},
+  };
+  for (const Case& c : cases) {
+    WriteFile("T.SRC", c.script);
+    ASSERT_EQ(CreateHelpFromMetascript("T.SRC", "T.RTF"), -1) << c.name;
+    std::string expected = Crlf(kTopicPrologue + c.body + "\\page" + kClosingTopic);
+    EXPECT_EQ(FirstDifference(ReadFile("T.RTF"), expected), std::string::npos) << c.name;
+  }
+}
+
 TEST_F(TopicSegmentTest, AFailedIncludeDeepInALargeFileNamesItsLine) {
   std::vector<std::string> lines = RandomLines(4, 3 * kBlock);
   size_t at = lines.size() * 2 / 3;
