@@ -83,14 +83,14 @@ struct ScriptCommands;
 // out and .INCLUDE followed. Failures of includes are reported here, naming
 // the file and line that names the include.
 //
-// A reader that hands on every line reads the files as it goes, through a
-// buffer. While it reads, it keeps the lines of the header and project
-// passes' commands, so that those passes find their lines without reading
-// the files again; they still look each file up, so a file that vanished or
+// Whoever reads a file (the topic file pass, in chunks, or a pass that
+// finds a file changed) keeps the lines of the header and project passes'
+// commands, so that those passes find their lines without reading the
+// files again; they still look each file up, so a file that vanished or
 // changed since is noticed.
 class ScriptReader {
  public:
-  // A reader that hands on every line (the topic file pass).
+  // A reader that hands on every line.
   ScriptReader() = default;
   // A reader that hands on only the lines of `command` (a header or project
   // pass), skipping the rest unread.

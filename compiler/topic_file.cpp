@@ -1,13 +1,10 @@
 #include "compiler/topic_file.h"
 
 #include <algorithm>
-#include <deque>
-#include <future>
-#include <memory>
-#include <vector>
 
 #include "compiler/messages.h"
 #include "compiler/metascript.h"
+#include "compiler/segment_queue.h"
 #include "compiler/topic_segment.h"
 #include "platform/text_chunk.h"
 #include "platform/text_input.h"
@@ -84,82 +81,13 @@ WorkQueue& Makers() {
   return makers;
 }
 
-// The segments of a large file being made, in reading order, each with the
-// sign that it is ready.
-class Segments {
- public:
-  Segments(size_t most, OutputFile& out) : segments_(most), written_(most), out_(out) {}
-
-  // Waits for the segments being made, and for the text lent to the file
-  // to be written.
-  ~Segments() {
-    Discard();
-    for (size_t ticket : written_) out_.WaitWritten(ticket);
-  }
-
-  bool full() const { return pending_.size() == segments_.size(); }
-  bool empty() const { return pending_.empty(); }
-
-  // Makes the segment of block `block` of `fd` on `workers`.
-  void Start(int fd, size_t block, WorkQueue& workers) {
-    size_t slot = started_++ % segments_.size();
-    // Its text of before must have been written.
-    out_.WaitWritten(written_[slot]);
-    Pending& pending = pending_.emplace_back();
-    pending.slot = slot;
-    pending.block = block;
-    TopicSegment& segment = segments_[slot];
-    bool& made = pending.made;
-    pending.ready = workers.Submit([&segment, &made, fd, block] { made = segment.Make(fd, block); });
-  }
-
-  // Waits for the earliest segment. False when it was not made: its chunk
-  // is too large to be held in memory.
-  bool WaitEarliest() {
-    pending_.front().ready.get();  // what the making threw, such as bad_alloc
-    return pending_.front().made;
-  }
-  const TopicSegment& earliest() const { return segments_[pending_.front().slot]; }
-  size_t earliest_block() const { return pending_.front().block; }
-
-  // Joins the earliest segment, once it is made, to the file.
-  void JoinEarliest(TopicState& topic) {
-    written_[pending_.front().slot] = earliest().Join(out_, topic);
-  }
-
-  // Done with the earliest segment.
-  void Done() { pending_.pop_front(); }
-
-  // Forgets the segments not joined, such as those behind an .INCLUDE.
-  void Discard() {
-    while (!pending_.empty()) {
-      // Not valid once WaitEarliest has taken what it threw.
-      if (pending_.front().ready.valid()) pending_.front().ready.wait();
-      Done();
-    }
-  }
-
- private:
-  struct Pending {
-    size_t slot = 0;
-    size_t block = 0;
-    bool made = false;
-    std::future<void> ready;
-  };
-  std::vector<TopicSegment> segments_;
-  std::vector<size_t> written_;  // for each segment, what to wait for before it is made again
-  OutputFile& out_;
-  size_t started_ = 0;
-  std::deque<Pending> pending_;
-};
-
 enum class Next { Chunk, File, Stop };
 
 // What follows a chunk whose text has been written: the next chunk, the
 // next file (the one that the chunk's .INCLUDE names, or the one that
 // included this when the chunk ends the input) or the end of a failed pass.
 Next AfterSegment(const TopicSegment& segment, ScriptReader& reader, OutputFile& out,
-                  Segments& segments) {
+                  SegmentQueue& segments) {
   reader.Took(segment.lines(), segment.kept());
   if (out.failed()) return Next::Stop;
   if (segment.has_include()) {
@@ -184,7 +112,7 @@ Next AfterSegment(const TopicSegment& segment, ScriptReader& reader, OutputFile&
 // large file's segments are made several at once on `workers`, as many
 // ahead as there are segments, and joined in order.
 Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, TopicState& topic,
-               Segments& segments, TopicSegment& direct, WorkQueue* workers) {
+               SegmentQueue& segments, TopicSegment& direct, WorkQueue* workers) {
   int fd = input.fd();
   // One block more than the file had when opened: the last one shows that
   // the input ended, unless the file has grown since.
@@ -219,7 +147,7 @@ Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, To
 // Writes the topics of the metascript and the files it includes. False
 // when the pass failed (shown): a write or an include.
 bool WriteTopics(ScriptReader& reader, OutputFile& out, TopicState& topic) {
-  Segments segments(SegmentsAtOnce(), out);
+  SegmentQueue segments(SegmentsAtOnce(), out);
   TopicSegment direct;
   while (TextInput* input = reader.input()) {
     bool large = input->size() > TextChunk::kBlockSize;

@@ -1,0 +1,57 @@
+// The segments of a large file being made on worker threads, in reading
+// order, each with the sign that it is ready; joined to the topic file in
+// that order.
+#pragma once
+
+#include <deque>
+#include <future>
+#include <vector>
+
+#include "compiler/topic_segment.h"
+#include "compiler/writers.h"
+#include "platform/work_queue.h"
+
+class SegmentQueue {
+ public:
+  // At most `most` segments at once, joined to `out`.
+  SegmentQueue(size_t most, OutputFile& out) : segments_(most), written_(most), out_(out) {}
+  // Waits for the segments being made, and for the text lent to the file
+  // to be written.
+  ~SegmentQueue();
+  SegmentQueue(const SegmentQueue&) = delete;
+  SegmentQueue& operator=(const SegmentQueue&) = delete;
+
+  bool full() const { return pending_.size() == segments_.size(); }
+  bool empty() const { return pending_.empty(); }
+
+  // Makes the segment of block `block` of `fd` on `workers`.
+  void Start(int fd, size_t block, WorkQueue& workers);
+
+  // Waits for the earliest segment. False when it was not made: its chunk
+  // is too large to be held in memory.
+  bool WaitEarliest();
+  const TopicSegment& earliest() const { return segments_[pending_.front().slot]; }
+  size_t earliest_block() const { return pending_.front().block; }
+
+  // Joins the earliest segment, once it is made, to the file.
+  void JoinEarliest(TopicState& topic);
+
+  // Done with the earliest segment.
+  void Done() { pending_.pop_front(); }
+
+  // Forgets the segments not joined, such as those behind an .INCLUDE.
+  void Discard();
+
+ private:
+  struct Pending {
+    size_t slot = 0;
+    size_t block = 0;
+    bool made = false;
+    std::future<void> ready;
+  };
+  std::vector<TopicSegment> segments_;
+  std::vector<size_t> written_;  // for each segment, what to wait for before it is made again
+  OutputFile& out_;
+  size_t started_ = 0;
+  std::deque<Pending> pending_;
+};
