@@ -22,8 +22,22 @@ bool TopicSegment::Make(int fd, size_t block) {
   text_.CreateInMemory(TextChunk::kBlockSize + TextChunk::kBlockSize / 4);  // a little more than its source
   in_topic_known_ = in_topic_ = title_known_ = has_title_ = false;
   name_ = {};
-  bool read = chunk_.ReadLines(fd, block, kMostMade);
-  Run();
+  // The chunk is read into the thread's own buffer, which stays in its
+  // processor's cache from chunk to chunk; what the segment keeps of it is
+  // copied.
+  static thread_local TextChunk chunk;
+  bool read = chunk.ReadLines(fd, block, kMostMade);
+  Run(chunk);
+  ends_input_ = chunk.ends_input();
+  next_block_ = chunk.next_block();
+  if (named_) {
+    kept_name_ = name_;
+    name_ = kept_name_;
+  }
+  if (has_include_) {
+    kept_include_ = include_line_;
+    include_line_ = kept_include_;
+  }
   return read;
 }
 
@@ -34,12 +48,13 @@ void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topi
   has_title_ = topic.TopicHasTitle;
   name_ = topic.TopicName;
   chunk_.ReadLines(fd, block, TextChunk::kNoLimit, helpers);
-  Run();
+  Run(chunk_);
+  ends_input_ = chunk_.ends_input();
+  next_block_ = chunk_.next_block();
   Update(topic);
 }
 
-void TopicSegment::Run() {
-  const TextChunk& chunk = chunk_;
+void TopicSegment::Run(const TextChunk& chunk) {
   title_at_ = page_at_ = std::string::npos;
   named_ = false;
   kept_.Clear();

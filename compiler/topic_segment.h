@@ -47,9 +47,9 @@ class TopicSegment {
   void Write(int fd, size_t block, OutputFile& out, TopicState& topic, WorkQueue* helpers = nullptr);
 
   // Whether the input ends in the chunk.
-  bool ends_input() const { return chunk_.ends_input(); }
+  bool ends_input() const { return ends_input_; }
   // The first block whose chunk may hold lines after this chunk's.
-  size_t next_block() const { return chunk_.next_block(); }
+  size_t next_block() const { return next_block_; }
 
   // The lines taken: up to the .INCLUDE line, that line included.
   size_t lines() const { return lines_; }
@@ -61,14 +61,18 @@ class TopicSegment {
   size_t include_word_end() const { return include_word_end_; }
 
  private:
-  void Run();
+  void Run(const TextChunk& chunk);
   void Update(TopicState& topic) const;
   void Dispatch(ScriptLine& line);
   void StartTopic(ScriptLine& line);
   void WriteText(std::string_view text);
   void WriteRest(std::string_view open, const ScriptLine& line, std::string_view close);
 
-  TextChunk chunk_;
+  TextChunk chunk_;  // for Write; Make reads into its thread's own
+  bool ends_input_ = false;
+  size_t next_block_ = 0;
+  std::string kept_name_;     // what name_ and include_line_ show, once
+  std::string kept_include_;  // the chunk is gone
   OutputFile text_;
   OutputFile* out_ = &text_;  // where the text goes: text_, or the file
   // The places whose text depends on the topic the chunk starts in, as
