@@ -19,9 +19,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-uint64_t NewlineBitsPortable(const char* bytes) {
+uint64_t ByteBitsPortable(const char* bytes, char c) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  constexpr uint64_t kNewlines = 0x0A0A0A0A0A0A0A0A;
+  const uint64_t pattern = 0x0101010101010101 * static_cast<unsigned char>(c);
   // Gathers the top bits of the eight bytes into one byte, first byte
   // lowest: the partial products land on bits of their own, so nothing
   // carries.
@@ -30,7 +30,7 @@ uint64_t NewlineBitsPortable(const char* bytes) {
   for (int i = 0; i < 8; ++i) {
     uint64_t word;
     std::memcpy(&word, bytes + 8 * i, sizeof word);
-    uint64_t x = word ^ kNewlines;                         // a zero byte for each newline
+    uint64_t x = word ^ pattern;                           // a zero byte for each `c`
     uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // its top bit, and no other
     bits |= (((zero >> 7) * kGather) >> 56) << (8 * i);
   }
@@ -38,18 +38,18 @@ uint64_t NewlineBitsPortable(const char* bytes) {
 }
 
 #if defined(__SSE2__)
-uint64_t NewlineBits(const char* bytes) {
-  const __m128i newline = _mm_set1_epi8('\n');
+uint64_t ByteBits(const char* bytes, char c) {
+  const __m128i pattern = _mm_set1_epi8(c);
   uint64_t bits = 0;
   for (int i = 0; i < 4; ++i) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    uint64_t found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
+    uint64_t found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)));
     bits |= found << (16 * i);
   }
   return bits;
 }
 #else
-uint64_t NewlineBits(const char* bytes) { return NewlineBitsPortable(bytes); }
+uint64_t ByteBits(const char* bytes, char c) { return ByteBitsPortable(bytes, c); }
 #endif
 
 // Reads up to `length` bytes at `offset` behind the bytes read so far;
@@ -205,40 +205,38 @@ void TextChunk::Reserve(size_t size) {
   capacity_ = size;
 }
 
-// Drops the carriage returns and maps the newlines.
+// Maps the newlines, and drops the carriage returns if there are any.
 void TextChunk::Prepare() {
   if (size_ == 0) {
     newlines_.clear();
     return;
   }
-  char* data = bytes_.get() + begin_;
-  size_t from = 0;
-  size_t kept = 0;
-  while (from < size_) {
-    const void* cr = std::memchr(data + from, '\r', size_ - from);
-    size_t run_end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : size_;
-    if (kept != from) std::memmove(data + kept, data + from, run_end - from);
-    kept += run_end - from;
-    from = run_end + 1;
+  if (Map()) {
+    char* data = bytes_.get() + begin_;
+    size_t from = 0;
+    size_t kept = 0;
+    while (from < size_) {
+      const void* cr = std::memchr(data + from, '\r', size_ - from);
+      size_t run_end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : size_;
+      if (kept != from) std::memmove(data + kept, data + from, run_end - from);
+      kept += run_end - from;
+      from = run_end + 1;
+    }
+    size_ = kept;
+    Map();
   }
-  size_ = kept;
-
-  size_t words = (size_ + 63) / 64;
-  std::memset(data + size_, 0, words * 64 - size_);  // no newline past the end
-  newlines_.resize(words);
-  for (size_t word = 0; word < words; ++word) newlines_[word] = NewlineBits(data + 64 * word);
 }
 
-size_t TextChunk::CountLines(size_t to) const {
-  size_t lines = 0;
-  size_t full = to / 64;
-  for (size_t word = 0; word < full; ++word) {
-    // Most words of a long line hold no newline.
-    if (newlines_[word] != 0) lines += static_cast<size_t>(std::popcount(newlines_[word]));
+// Maps the newlines; tells whether the chunk holds a carriage return.
+bool TextChunk::Map() {
+  char* data = bytes_.get() + begin_;
+  size_t words = (size_ + 63) / 64;
+  std::memset(data + size_, 0, words * 64 - size_);  // nothing past the end
+  newlines_.resize(words);
+  uint64_t returns = 0;
+  for (size_t word = 0; word < words; ++word) {
+    newlines_[word] = ByteBits(data + 64 * word, '\n');
+    returns |= ByteBits(data + 64 * word, '\r');
   }
-  if (to % 64 != 0) {
-    lines += static_cast<size_t>(std::popcount(newlines_[full] & ((uint64_t{1} << (to % 64)) - 1)));
-  }
-  if (to > 0 && data()[to - 1] != '\n') ++lines;
-  return lines;
+  return returns != 0;
 }

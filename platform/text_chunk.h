@@ -74,15 +74,12 @@ class TextChunk {
     return word * 64 + static_cast<size_t>(std::countr_zero(bits));
   }
 
-  // The number of lines in [0, to): newlines, and one more for an
-  // unfinished line at the end.
-  size_t CountLines(size_t to) const;
-
  private:
   size_t Read(int fd, size_t offset, size_t length, WorkQueue* helpers = nullptr);
   bool ReadOn(int fd, size_t offset, size_t most, WorkQueue* helpers);
   void Reserve(size_t size);
   void Prepare();
+  bool Map();
 
   std::unique_ptr<char[]> bytes_;
   size_t capacity_ = 0;  // of bytes_, less the room that mapping needs behind
@@ -94,7 +91,7 @@ class TextChunk {
   std::vector<uint64_t> newlines_;  // bit i % 64 of word i / 64: data()[i] is '\n'
 };
 
-// The newlines among the 64 bytes at `bytes`: bit i is set when bytes[i]
-// is '\n'. The portable form, and the fastest form this machine has.
-uint64_t NewlineBitsPortable(const char* bytes);
-uint64_t NewlineBits(const char* bytes);
+// Where `c` is among the 64 bytes at `bytes`: bit i is set when bytes[i]
+// is `c`. The portable form, and the fastest form this machine has.
+uint64_t ByteBitsPortable(const char* bytes, char c);
+uint64_t ByteBits(const char* bytes, char c);

@@ -49,7 +49,7 @@ Chunk ReadChunk(TextChunk& chunk, int fd, size_t block) {
     at = newline + 1;
   }
   EXPECT_EQ(text.find('\n', at), std::string::npos) << block;
-  return {text, chunk.CountLines(chunk.size()), chunk.ends_input(), chunk.next_block()};
+  return {text, CountLines(text), chunk.ends_input(), chunk.next_block()};
 }
 
 // The chunks of the file, block after block, up to the one that ends the
@@ -149,21 +149,24 @@ TEST_F(TextChunkTest, LinesLongerThanTheLimitAreRefusedWhole) {
   ::close(fd);
 }
 
-TEST(NewlineBitsTest, EveryFormFindsTheSameNewlines) {
+TEST(ByteBitsTest, EveryFormFindsTheSameBytes) {
   std::mt19937 random(7);
   for (int round = 0; round < 2000; ++round) {
     char bytes[64];
     for (char& c : bytes) {
-      // Newlines, bytes next to '\n' in value, and high bytes.
-      const char choices[] = {'\n', '\x0B', '\x09', '\x8A', 'a', '\0', '\xFF'};
+      // Newlines and carriage returns, bytes next to them in value, and
+      // high bytes.
+      const char choices[] = {'\n', '\r', '\x0B', '\x0C', '\x09', '\x8A', 'a', '\0', '\xFF'};
       c = choices[random() % std::size(choices)];
     }
-    uint64_t expected = 0;
-    for (int i = 0; i < 64; ++i) {
-      if (bytes[i] == '\n') expected |= uint64_t{1} << i;
+    for (char wanted : {'\n', '\r'}) {
+      uint64_t expected = 0;
+      for (int i = 0; i < 64; ++i) {
+        if (bytes[i] == wanted) expected |= uint64_t{1} << i;
+      }
+      ASSERT_EQ(ByteBitsPortable(bytes, wanted), expected) << round;
+      ASSERT_EQ(ByteBits(bytes, wanted), expected) << round;
     }
-    ASSERT_EQ(NewlineBitsPortable(bytes), expected) << round;
-    ASSERT_EQ(NewlineBits(bytes), expected) << round;
   }
 }
 
