@@ -81,7 +81,8 @@ inline void WriteHeader(OutputFile& HeaderFile, std::string_view Line) { HeaderF
 // one: it is copied without a search for newlines.
 inline void WriteLinePiece(OutputFile& OutFile, std::string_view Piece) { OutFile.WritePiece(Piece); }
 
-// The files of the three kinds, each with its own write error.
+// The files of the three kinds, each with its own write error. The topic
+// file, by far the largest, is written behind (see TextOutput).
 struct TopicOutput : OutputFile { TopicOutput(); };
 struct HeaderOutput : OutputFile { HeaderOutput(); };
 struct ProjectOutput : OutputFile { ProjectOutput(); };
