@@ -37,7 +37,8 @@ void TextInput::Close() {
 // ended.
 bool TextInput::NextChunk() {
   while (fd_ >= 0 && !ended_) {
-    chunk_.ReadLines(fd_, block_++);
+    chunk_.ReadLines(fd_, block_);
+    block_ = chunk_.next_block();  // past the blocks that a long line runs through
     ended_ = chunk_.ends_input();
     next_ = 0;
     if (chunk_.size() > 0) return true;
