@@ -64,13 +64,13 @@ void TopicSegment::Run(const TextChunk& chunk) {
   const char* data = chunk.data();
   size_t size = chunk.size();
   size_t next = 0;
-  lines_ = 0;
+  size_t lines = 0;
   while (next < size && !out_->failed()) {
     size_t newline = chunk.NextNewline(next);
     size_t end = newline < size ? newline + 1 : size;
     std::string_view text(data + next, end - next);
     next = end;
-    ++lines_;
+    ++lines;
     if (StartsPlainLine(text[0])) {
       WriteText(text);
       continue;
@@ -93,6 +93,7 @@ void TopicSegment::Run(const TextChunk& chunk) {
     }
     Dispatch(line);
   }
+  lines_ = lines;
 }
 
 size_t TopicSegment::Join(OutputFile& out, TopicState& topic) const {
