@@ -1,6 +1,8 @@
 #include "platform/work_queue.h"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <algorithm>
 
@@ -32,8 +34,10 @@ size_t WorkQueue::SuitableThreads(size_t most) {
   // The processors this process may run on, which may be fewer than the
   // machine has.
   size_t processors = std::thread::hardware_concurrency();
+#if defined(__linux__)
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = static_cast<size_t>(CPU_COUNT(&allowed));
+#endif
   return std::clamp<size_t>(processors, 1, most);
 }
 
