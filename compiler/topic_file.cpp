@@ -92,12 +92,11 @@ Next AfterSegment(const TopicSegment& segment, ScriptReader& reader, OutputFile&
   if (out.failed()) return Next::Stop;
   if (segment.has_include()) {
     // The .INCLUDE ends the file: the chunks behind it are not used.
-    std::string include_line(segment.include_line());
-    size_t word_end = segment.include_word_end();
     segments.Discard();
     // A write that failed behind stops the pass before the include fails,
     // as it would have stopped a pass that wrote as it went.
-    if (!reader.Include(include_line, word_end, [&out] { return out.Settle(); })) return Next::Stop;
+    auto may_report = [&out] { return out.Settle(); };
+    if (!reader.Include(segment.include_line(), segment.include_word_end(), may_report)) return Next::Stop;
     return Next::File;
   }
   if (segment.ends_input()) {

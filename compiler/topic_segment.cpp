@@ -21,23 +21,15 @@ bool TopicSegment::Make(int fd, size_t block) {
   out_ = &text_;
   text_.CreateInMemory(TextChunk::kBlockSize + TextChunk::kBlockSize / 4);  // a little more than its source
   in_topic_known_ = in_topic_ = title_known_ = has_title_ = false;
-  name_ = {};
+  name_.clear();
   // The chunk is read into the thread's own buffer, which stays in its
-  // processor's cache from chunk to chunk; what the segment keeps of it is
-  // copied.
+  // processor's cache from chunk to chunk; the segment keeps copies of the
+  // little it needs of it later.
   static thread_local TextChunk chunk;
   bool read = chunk.ReadLines(fd, block, kMostMade);
   Run(chunk);
   ends_input_ = chunk.ends_input();
   next_block_ = chunk.next_block();
-  if (named_) {
-    kept_name_ = name_;
-    name_ = kept_name_;
-  }
-  if (has_include_) {
-    kept_include_ = include_line_;
-    include_line_ = kept_include_;
-  }
   return read;
 }
 
@@ -59,7 +51,7 @@ void TopicSegment::Run(const TextChunk& chunk) {
   named_ = false;
   kept_.Clear();
   has_include_ = false;
-  include_line_ = {};
+  include_line_.clear();
 
   const char* data = chunk.data();
   size_t size = chunk.size();

@@ -71,8 +71,6 @@ class TopicSegment {
   TextChunk chunk_;  // for Write; Make reads into its thread's own
   bool ends_input_ = false;
   size_t next_block_ = 0;
-  std::string kept_name_;     // what name_ and include_line_ show, once
-  std::string kept_include_;  // the chunk is gone
   OutputFile text_;
   OutputFile* out_ = &text_;  // where the text goes: text_, or the file
   // The places whose text depends on the topic the chunk starts in, as
@@ -86,11 +84,11 @@ class TopicSegment {
   bool title_known_ = false;
   bool has_title_ = false;
   bool named_ = false;  // name_ comes from a .TOPIC line of the chunk
-  std::string_view name_;
+  std::string name_;
 
   size_t lines_ = 0;
   CommandLines kept_;
   bool has_include_ = false;
-  std::string_view include_line_;
+  std::string include_line_;
   size_t include_word_end_ = 0;
 };

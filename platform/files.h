@@ -37,3 +37,7 @@ struct FileStamp {
 // Looks up a resolved name. False when it names nothing readable as a file
 // (missing, a folder, a device that is not a regular file is accepted).
 bool StampFile(const std::string& resolved, FileStamp& stamp);
+
+// Writes all of `bytes` to `fd`, again after an interruption. False when a
+// write failed or wrote nothing (a full disk).
+bool WriteFully(int fd, std::string_view bytes);

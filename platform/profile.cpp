@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files.h"
+
 // The settings file is our own INI text, read and written here without the
 // help of any library:
 //
@@ -305,16 +307,6 @@ ReadResult ReadProfile(const std::string& path, ProfileFile& file) {
   return ReadResult::Read;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
 // A file of its own beside `path`, not yet existing: dot, the name, this
 // process's id and a count. O_EXCL makes sure no one else's is taken.
 int CreateTempFile(const std::string& path, mode_t mode, std::string& temp) {
@@ -358,7 +350,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, const Profil
   int fd = CreateTempFile(path, old.exists ? old.mode : 0666, temp);
   if (fd < 0) return false;
   // O_CREAT's mode is cut by the umask; an existing file keeps its own.
-  bool written = (!old.exists || ::fchmod(fd, old.mode) == 0) && WriteAll(fd, content) &&
+  bool written = (!old.exists || ::fchmod(fd, old.mode) == 0) && WriteFully(fd, content) &&
                  ::fsync(fd) == 0;
   written = (::close(fd) == 0) && written;
   if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {

@@ -1,19 +1,6 @@
 #include "platform/write_behind.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-bool WriteFully(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
+#include "platform/files.h"
 
 WriteBehind::WriteBehind(int fd, size_t buffer_size, size_t depth)
     : fd_(fd), buffer_size_(buffer_size), depth_(depth < 1 ? 1 : depth), thread_([this] { Run(); }) {}

@@ -62,7 +62,3 @@ class WriteBehind {
   bool stopping_ = false;
   std::thread thread_;
 };
-
-// Writes all of `bytes` to `fd`, again after an interruption. False when a
-// write failed or wrote nothing (a full disk).
-bool WriteFully(int fd, std::string_view bytes);
