@@ -13,8 +13,8 @@
 #include <unordered_set>
 
 #include "compiler/commands.h"
-#include "platform/files.h"
-#include "platform/text_input.h"
+#include "platform/os/files.h"
+#include "platform/os/text_input.h"
 
 inline constexpr size_t kNoLimit = SIZE_MAX;
 

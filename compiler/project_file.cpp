@@ -5,7 +5,7 @@
 #include "compiler/messages.h"
 #include "compiler/metascript.h"
 #include "compiler/writers.h"
-#include "platform/profile.h"
+#include "platform/os/profile.h"
 #include "resources/string_table.h"
 
 const std::string* OUT = nullptr;

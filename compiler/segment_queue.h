@@ -9,7 +9,7 @@
 
 #include "compiler/topic_segment.h"
 #include "compiler/writers.h"
-#include "platform/work_queue.h"
+#include "platform/os/work_queue.h"
 
 class SegmentQueue {
  public:

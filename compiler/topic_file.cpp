@@ -6,9 +6,9 @@
 #include "compiler/metascript.h"
 #include "compiler/segment_queue.h"
 #include "compiler/topic_segment.h"
-#include "platform/text_chunk.h"
-#include "platform/text_input.h"
-#include "platform/work_queue.h"
+#include "platform/os/text_chunk.h"
+#include "platform/os/text_input.h"
+#include "platform/os/work_queue.h"
 #include "resources/string_table.h"
 
 namespace {

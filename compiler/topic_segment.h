@@ -15,7 +15,7 @@
 
 #include "compiler/metascript.h"
 #include "compiler/writers.h"
-#include "platform/text_chunk.h"
+#include "platform/os/text_chunk.h"
 
 // What the pass knows about the topic being written.
 struct TopicState {

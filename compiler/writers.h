@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_output.h"
+#include "platform/os/text_output.h"
 
 class OutputFile {
  public:

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/process.h"
-#include "platform/terminal_platform.h"
+#include "platform/os/process.h"
+#include "platform/os/terminal_platform.h"
 #include "resources/string_table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/about_box.h"
 
-#include "platform/window_calls.h"
+#include "platform/window_system/window_calls.h"
 #include "shell/modal_dialog.h"
 
 BOOL ABOUTDLGPROC(HWND hDlg, UINT Message, WPARAM wParam, LPARAM) {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 #include "platform/platform.h"
-#include "platform/profile.h"
-#include "platform/window_calls.h"
+#include "platform/os/profile.h"
+#include "platform/window_system/window_calls.h"
 #include "shell/about_box.h"
 #include "shell/compile_command.h"
 #include "shell/config_dialog.h"

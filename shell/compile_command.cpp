@@ -2,7 +2,7 @@
 
 #include "compiler/build_driver.h"
 #include "compiler/messages.h"
-#include "platform/profile.h"
+#include "platform/os/profile.h"
 #include "resources/string_table.h"
 #include "shell/settings.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/profile.h"
-#include "platform/window_calls.h"
+#include "platform/os/profile.h"
+#include "platform/window_system/window_calls.h"
 #include "shell/modal_dialog.h"
 #include "shell/settings.h"
 

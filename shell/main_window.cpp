@@ -3,8 +3,8 @@
 #include "shell/main_window.h"
 
 #include "platform/platform.h"
-#include "platform/profile.h"
-#include "platform/window_calls.h"
+#include "platform/os/profile.h"
+#include "platform/window_system/window_calls.h"
 #include "shell/about_box.h"
 #include "shell/commands.h"
 

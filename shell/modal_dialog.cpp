@@ -1,7 +1,7 @@
 #include "shell/modal_dialog.h"
 
 #include "platform/platform.h"
-#include "platform/window_calls.h"
+#include "platform/window_system/window_calls.h"
 
 int RunModalDialog(const char* template_name, HWND owner, DialogProc dialog_proc) {
   DialogProc lpProc = MakeProcInstance(dialog_proc, hInstance);

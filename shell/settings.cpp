@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/paths.h"
-#include "platform/profile.h"
+#include "platform/os/paths.h"
+#include "platform/os/profile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The settings file: its name and the one function that writes it.
 #pragma once
 
-#include "platform/profile.h"  // IniName, the settings file's name
+#include "platform/os/profile.h"  // IniName, the settings file's name
 
 // Stores the six settings for the source base name S and the editor command
 // line T, in this order: [Root] File = S, [Quillmark] QLK = S.src,

@@ -11,8 +11,8 @@
 #include "platform/desktop/qt_input.h"
 #include "platform/desktop/qt_view.h"
 #include "platform/platform.h"
-#include "platform/window_system.h"
-#include "platform/window_system_platform.h"
+#include "platform/window_system/window_system.h"
+#include "platform/window_system/window_system_platform.h"
 
 // Names the application for the desktop (its .desktop entry and icon) and
 // keeps it alive when windows close: the program's own loop decides.

@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "platform/window_object.h"
+#include "platform/window_system/window_object.h"
 
 // The pixels per 4 horizontal and per 8 vertical dialog units of a font.
 struct BaseUnits {

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "platform/input_source.h"
+#include "platform/window_system/input_source.h"
 
 class QKeyEvent;
 class QtInput;

@@ -6,8 +6,8 @@
 
 #include "platform/desktop/control_widgets.h"
 #include "platform/desktop/qt_input.h"
-#include "platform/window_object.h"
-#include "platform/window_system.h"
+#include "platform/window_system/window_object.h"
+#include "platform/window_system/window_system.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 
-#include "platform/window_system.h"
+#include "platform/window_system/window_system.h"
 
 void QtInput::Add(HWND window, Action action) {
   if (window == nullptr) return;

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/input_source.h"
+#include "platform/window_system/input_source.h"
 #include "platform/win_types.h"
 
 class WindowSystem;

@@ -18,7 +18,7 @@
 #include "platform/desktop/qt_input.h"
 #include "platform/desktop/window_events.h"
 #include "platform/desktop/window_widget.h"
-#include "platform/window_view.h"
+#include "platform/window_system/window_view.h"
 
 class QtView : public WindowView, public WindowEvents {
  public:

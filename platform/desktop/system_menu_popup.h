@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "platform/window_object.h"
+#include "platform/window_system/window_object.h"
 
 // A menu with the items of `menu` (grayed items disabled, '&' marking the
 // mnemonic, the text after a tab as the shortcut's name). Choosing an item

@@ -13,7 +13,7 @@
 #include "platform/desktop/dialog_units.h"
 #include "platform/desktop/window_events.h"
 #include "platform/desktop/window_widget.h"
-#include "platform/window_object.h"
+#include "platform/window_system/window_object.h"
 
 struct BuiltWindow {
   WindowWidget* widget = nullptr;

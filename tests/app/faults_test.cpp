@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/os/profile.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/test_folder.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/build_driver.h"
-#include "platform/profile.h"
+#include "platform/os/profile.h"
 #include "tests/support/test_folder.h"
 
 namespace {

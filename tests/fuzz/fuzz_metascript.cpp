@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "compiler/build_driver.h"
-#include "platform/recording_platform.h"
+#include "platform/window_system/recording_platform.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/os/profile.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

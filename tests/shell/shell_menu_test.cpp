@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_calls.h"
+#include "platform/window_system/window_calls.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/profile.h"
-#include "platform/scripted_input.h"
-#include "platform/window_system.h"
-#include "platform/window_system_platform.h"
+#include "platform/os/profile.h"
+#include "platform/window_system/scripted_input.h"
+#include "platform/window_system/window_system.h"
+#include "platform/window_system/window_system_platform.h"
 #include "shell/config_dialog.h"
 #include "shell/main_window.h"
-#include "tests/platform/window_test_support.h"
+#include "tests/platform/window_system/window_test_support.h"
 #include "tests/support/test_folder.h"
 
 // Writes each message box into the recording platform, as its own

@@ -1,7 +1,7 @@
 // Start-up: the class, the main window, the welcome message, the loop.
 #include <gtest/gtest.h>
 
-#include "platform/window_calls.h"
+#include "platform/window_system/window_calls.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {

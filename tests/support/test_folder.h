@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/recording_platform.h"
+#include "platform/window_system/recording_platform.h"
 
 class TestFolder {
  public:

@@ -1,0 +1,488 @@
+#include "platform/os/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// What the original platform's program start answered.
+constexpr UINT kStarted = 33;
+constexpr UINT kFileNotFound = 2;
+
+// ---------------------------------------------------------------------------
+// Command line words
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Reads the word that starts at `at` and leaves `at` just past it.
+// Backslashes count only before a double quote: 2n of them and a quote give
+// n backslashes and the quote opens or closes a quoted run; 2n+1 give n
+// backslashes and a literal quote. Inside a quoted run "" gives one literal
+// quote and ends the run, as the runtime of the original platform did.
+std::string ReadWord(std::string_view line, size_t& at) {
+  std::string word;
+  bool quoted = false;
+  while (at < line.size()) {
+    size_t slashes = 0;
+    while (at < line.size() && line[at] == '\\') {
+      ++slashes;
+      ++at;
+    }
+    if (at < line.size() && line[at] == '"') {
+      word.append(slashes / 2, '\\');
+      if (slashes % 2 == 1) {
+        word += '"';
+        ++at;
+      } else if (quoted && at + 1 < line.size() && line[at + 1] == '"') {
+        word += '"';
+        at += 2;
+        quoted = false;
+      } else {
+        quoted = !quoted;
+        ++at;
+      }
+      continue;
+    }
+    word.append(slashes, '\\');
+    if (at == line.size() || (!quoted && IsBlank(line[at]))) break;
+    word += line[at++];
+  }
+  return word;
+}
+
+// ---------------------------------------------------------------------------
+// Finding programs
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool EndsWithExe(std::string_view name) {
+  return name.size() > 4 && SameIgnoringCase(name.substr(name.size() - 4), ".exe");
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string SearchPathVariable() {
+  if (const char* path = std::getenv("PATH")) return path;
+  // No PATH at all: the system's default search path, as execvp would use.
+  size_t size = ::confstr(_CS_PATH, nullptr, 0);
+  if (size == 0) return "/bin:/usr/bin";
+  std::string path(size, '\0');
+  ::confstr(_CS_PATH, path.data(), size);
+  path.resize(size - 1);
+  return path;
+}
+
+// The first executable file called `name` in a folder of PATH; an empty
+// entry of PATH stands for the current folder. Empty when there is none.
+std::string SearchPath(std::string_view name) {
+  if (name.empty()) return "";
+  std::string path = SearchPathVariable();
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string folder = path.substr(start, end - start);
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + std::string(name);
+    if (IsExecutableFile(candidate)) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+struct Program {
+  std::string path;  // empty when not found
+  std::string name;  // what the program is told it was called (argv[0])
+};
+
+// A word holding '/' names a file; exec tells whether it can run. Other
+// words are looked up on PATH as named, then without a ".exe" ending, so
+// that a command line written for the original platform finds a program
+// (or a wrapper) installed here under its plain name.
+Program FindProgram(std::string_view word) {
+  if (word.find('/') != std::string_view::npos) return {std::string(word), std::string(word)};
+  if (std::string path = SearchPath(word); !path.empty()) return {path, std::string(word)};
+  if (!EndsWithExe(word)) return {};
+  std::string_view plain = word.substr(0, word.size() - 4);
+  return {SearchPath(plain), std::string(plain)};
+}
+
+// Notepad does not exist here; the desktop's opener shows a text file in
+// whatever the user chose for it. Only a bare "notepad.exe" with a file to
+// open falls back, and only when no notepad of the user's is on PATH.
+Program FindProgramFor(const std::vector<std::string>& words) {
+  Program program = FindProgram(words[0]);
+  if (program.path.empty() && SameIgnoringCase(words[0], "notepad.exe") && words.size() > 1) {
+    program = {SearchPath("xdg-open"), "xdg-open"};
+  }
+  return program;
+}
+
+// ---------------------------------------------------------------------------
+// Error lines
+
+// One line on standard error: "quillmark: WHAT: NAME". A newline inside the
+// name would break the line in two, so it is shown as a space.
+void WriteErrorLine(std::string_view what, std::string_view name) {
+  std::string line = "quillmark: ";
+  line += what;
+  line += ": ";
+  for (char c : name) line += (c == '\n' || c == '\r') ? ' ' : c;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// ---------------------------------------------------------------------------
+// Starting a detached process
+//
+// The program is started by a double fork: the intermediate child forks the
+// program and exits at once, and is reaped here at once, so the program is
+// adopted by init and never becomes our zombie. Waiting for exactly that
+// child leaves the children of other code alone (no SIGCHLD policy needed).
+//
+// A pipe opened close-on-exec carries two kinds of report back: the program's
+// pid from the intermediate child, and the errno of a failed exec from the
+// program's own process. The pipe reaches end of file when both have closed
+// their end, by exiting or by a successful exec, so the caller learns
+// synchronously whether the program started.
+
+enum ReportKind : int { kProgramPid = 1, kForkFailed = 2, kExecFailed = 3 };
+
+struct Report {
+  int kind;
+  int value;
+};
+
+// Everything the children need, prepared before forking: after fork they
+// call only async-signal-safe functions.
+struct Launch {
+  std::string path;
+  std::vector<std::string> args;
+  std::vector<std::string> environment;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  int highest_descriptor = 0;
+};
+
+struct Spawned {
+  pid_t pid = -1;  // the program's pid when it started
+  int error = 0;   // errno of what failed otherwise
+};
+
+std::vector<char*> PointersTo(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The show state is passed on in QUILLMARK_SHOW ("normal", "minimized" or
+// "hidden"): nothing here can tell another program how to show its window,
+// but a wrapper installed on PATH can read it and act on it.
+std::string ShowValue(int show) {
+  if (show == SW_SHOWMINIMIZED) return "minimized";
+  if (show == SW_HIDE) return "hidden";
+  return "normal";
+}
+
+std::vector<std::string> EnvironmentWithShow(int show) {
+  static const std::string key = "QUILLMARK_SHOW=";
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, key.c_str(), key.size()) != 0) environment.emplace_back(*entry);
+  }
+  environment.push_back(key + ShowValue(show));
+  return environment;
+}
+
+int HighestDescriptor() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65535;
+  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536) - 1);
+}
+
+void SendReport(int fd, int kind, int value) {
+  Report report{kind, value};
+  // Smaller than PIPE_BUF, so written whole or not at all.
+  while (::write(fd, &report, sizeof report) < 0 && errno == EINTR) {
+  }
+}
+
+// Descriptors the caller opened without close-on-exec must not leak into the
+// program (a held-open settings file, a listening socket).
+void CloseDescriptorsOnExec(int highest) {
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  for (int fd = 3; fd <= highest; ++fd) {
+    int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
+// Signals ignored or blocked here stay so across exec; the program should
+// start with the defaults.
+void ResetSignals() {
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &action, nullptr);
+}
+
+// The program's own process: a session of its own (so a terminal's signals
+// to us do not reach it), no input, then exec.
+[[noreturn]] void RunProgram(const Launch& launch, int report_fd) {
+  ::setsid();
+  int null = ::open("/dev/null", O_RDONLY);
+  if (null != 0) {
+    if (null > 0) {
+      ::dup2(null, 0);
+      ::close(null);
+    } else {
+      ::close(0);
+    }
+  }
+  CloseDescriptorsOnExec(launch.highest_descriptor);
+  ResetSignals();
+  ::execve(launch.path.c_str(), launch.argv.data(), launch.envp.data());
+  SendReport(report_fd, kExecFailed, errno);
+  ::_exit(127);
+}
+
+[[noreturn]] void RunIntermediate(const Launch& launch, int report_fd) {
+  pid_t program = ::fork();
+  if (program == 0) RunProgram(launch, report_fd);
+  if (program > 0) {
+    SendReport(report_fd, kProgramPid, program);
+  } else {
+    SendReport(report_fd, kForkFailed, errno);
+  }
+  ::_exit(0);
+}
+
+std::vector<Report> ReadReports(int fd) {
+  std::vector<Report> reports;
+  std::string bytes;
+  char buffer[256];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  for (size_t at = 0; at + sizeof(Report) <= bytes.size(); at += sizeof(Report)) {
+    Report report;
+    std::memcpy(&report, bytes.data() + at, sizeof report);
+    reports.push_back(report);
+  }
+  return reports;
+}
+
+void Reap(pid_t child) {
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+Spawned SpawnDetached(std::string path, std::vector<std::string> args, int show) {
+  Launch launch;
+  launch.path = std::move(path);
+  launch.args = std::move(args);
+  launch.environment = EnvironmentWithShow(show);
+  launch.argv = PointersTo(launch.args);
+  launch.envp = PointersTo(launch.environment);
+  launch.highest_descriptor = HighestDescriptor();
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {-1, errno};
+  pid_t child = ::fork();
+  if (child < 0) {
+    int error = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return {-1, error};
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    RunIntermediate(launch, fds[1]);
+  }
+  ::close(fds[1]);
+  std::vector<Report> reports = ReadReports(fds[0]);
+  ::close(fds[0]);
+  Reap(child);
+
+  // A failure report wins whatever the order; no pid at all means the
+  // intermediate child died before it could fork.
+  Spawned spawned{-1, ECHILD};
+  for (const Report& report : reports) {
+    if (report.kind != kProgramPid) return {-1, report.value};
+    spawned = {report.value, 0};
+  }
+  return spawned;
+}
+
+// ---------------------------------------------------------------------------
+// Help viewers
+
+// A viewer is known by its pid and its start time: the pid alone may belong
+// to another process by the time the viewer is told to quit.
+struct Viewer {
+  pid_t pid;
+  unsigned long long start_time;
+};
+
+struct ProcessState {
+  bool exists = false;
+  char state = '?';
+  unsigned long long start_time = 0;
+};
+
+// Reads the state (field 3) and start time (field 22) of /proc/PID/stat.
+// The command name in field 2 may hold spaces, so fields are counted from
+// the last ')'.
+ProcessState ReadProcessState(pid_t pid) {
+  ProcessState result;
+  std::string name = "/proc/" + std::to_string(pid) + "/stat";
+  std::FILE* file = std::fopen(name.c_str(), "r");
+  if (file == nullptr) return result;
+  char buffer[1024];
+  size_t size = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  buffer[size] = '\0';
+  const char* fields = std::strrchr(buffer, ')');
+  if (fields == nullptr) return result;
+  result.exists = true;
+  result.state = fields[1] == ' ' ? fields[2] : '?';
+  const char* at = fields + 1;
+  for (int field = 3; field < 22 && at != nullptr; ++field) at = std::strchr(at + 1, ' ');
+  if (at != nullptr) result.start_time = std::strtoull(at + 1, nullptr, 10);
+  return result;
+}
+
+bool HaveProc() { return ::access("/proc/self/stat", R_OK) == 0; }
+
+unsigned long long StartTime(pid_t pid) { return ReadProcessState(pid).start_time; }
+
+// A viewer that exited but was not yet reaped by init (state Z or X) runs no
+// more.
+bool StillRuns(const Viewer& viewer) {
+  if (!HaveProc()) return ::kill(viewer.pid, 0) == 0;
+  ProcessState state = ReadProcessState(viewer.pid);
+  return state.exists && state.state != 'Z' && state.state != 'X' &&
+         state.start_time == viewer.start_time;
+}
+
+// The viewers this process started, by help file name.
+std::map<std::string, std::vector<Viewer>, std::less<>>& Viewers() {
+  static std::map<std::string, std::vector<Viewer>, std::less<>> viewers;
+  return viewers;
+}
+
+void ForgetEndedViewers(std::vector<Viewer>& viewers) {
+  std::erase_if(viewers, [](const Viewer& viewer) { return !StillRuns(viewer); });
+}
+
+// A winhlp32 of the user's comes first; else the one that Wine brings. The
+// file name is always one argument of its own. Without a file name the
+// viewer starts on no file, and is not remembered (nothing can release it).
+BOOL StartViewer(std::string_view help_file) {
+  std::vector<std::string> args;
+  std::string path = SearchPath("winhlp32");
+  if (!path.empty()) {
+    args = {"winhlp32"};
+  } else if (path = SearchPath("wine"); !path.empty()) {
+    args = {"wine", "winhlp32.exe"};
+  } else {
+    WriteErrorLine("no help viewer found for", help_file);
+    return FALSE;
+  }
+  if (!help_file.empty()) args.emplace_back(help_file);
+
+  Spawned spawned = SpawnDetached(path, args, SW_SHOWNORMAL);
+  if (spawned.pid < 0) {
+    WriteErrorLine("cannot start the help viewer for", help_file);
+    return FALSE;
+  }
+  if (!help_file.empty()) {
+    std::vector<Viewer>& viewers = Viewers()[std::string(help_file)];
+    ForgetEndedViewers(viewers);
+    viewers.push_back({spawned.pid, StartTime(spawned.pid)});
+  }
+  return TRUE;
+}
+
+void QuitViewers(std::string_view help_file) {
+  auto found = Viewers().find(help_file);
+  if (found == Viewers().end()) return;
+  for (const Viewer& viewer : found->second) {
+    if (StillRuns(viewer)) ::kill(viewer.pid, SIGTERM);
+  }
+  Viewers().erase(found);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view command_line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  for (;;) {
+    while (at < command_line.size() && IsBlank(command_line[at])) ++at;
+    if (at == command_line.size()) break;
+    words.push_back(ReadWord(command_line, at));
+  }
+  return words;
+}
+
+UINT StartProgram(std::string_view command_line, int show) {
+  std::vector<std::string> words = SplitCommandLine(command_line);
+  if (words.empty()) {
+    WriteErrorLine("cannot start program", "(empty command line)");
+    return kFileNotFound;
+  }
+  std::string named = words[0];
+  Program program = FindProgramFor(words);
+  if (!program.path.empty()) {
+    words[0] = program.name;
+    if (SpawnDetached(program.path, std::move(words), show).pid >= 0) return kStarted;
+  }
+  WriteErrorLine("cannot start program", named);
+  return kFileNotFound;
+}
+
+BOOL ShowHelpFile(std::string_view help_file, UINT command) {
+  if (command == HELP_INDEX) return StartViewer(help_file);
+  if (command == HELP_QUIT) {
+    QuitViewers(help_file);
+    return TRUE;
+  }
+  return FALSE;
+}
