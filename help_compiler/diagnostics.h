@@ -15,6 +15,10 @@ struct MessagePlace {
   std::string file;  // as the project file names it, or the project file's name
   int line = 0;
   int topic = 0;
+  // For a topic file: the line of the file where the problem stands (the
+  // topic's first line, or the hotspot's), so that `quillmark build` can name
+  // the metascript line that wrote it. Not shown by FormatMessage.
+  int source_line = 0;
 };
 
 struct Message {
