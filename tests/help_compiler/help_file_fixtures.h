@@ -219,6 +219,145 @@ inline bool InCi() {
   return ci && std::string_view(ci) == "true";
 }
 
+// A small help file made from TOPICLINKs, uncompressed, in one topic block:
+// links get their sizes, their chain (PrevBlock, NextBlock) and, for topic
+// headers, NextTopic and Scroll filled in.
+struct Link {
+  std::uint8_t type = 0x20;
+  std::string data1;  // LinkData1 without the 21 bytes of the TOPICLINK
+  std::string data2;  // LinkData2 as stored
+  std::int32_t decoded_length2 = -1;  // DataLen2 when it differs (phrases)
+};
+
+// LinkData1 of a topic header: BlockSize, browse links, TopicNum; NonScroll,
+// Scroll and NextTopic are filled in by TopicBlock.
+inline Link TopicHeaderLink(std::int32_t number, std::string title, std::vector<std::string> macros = {},
+                            std::int32_t browse_back = -1, std::int32_t browse_forward = -1) {
+  Link link;
+  link.type = 2;
+  Put32(link.data1, 0);
+  Put32(link.data1, static_cast<std::uint32_t>(browse_back));
+  Put32(link.data1, static_cast<std::uint32_t>(browse_forward));
+  Put32(link.data1, static_cast<std::uint32_t>(number));
+  Put32(link.data1, 0xFFFFFFFF);
+  Put32(link.data1, 0);
+  Put32(link.data1, 0);
+  link.data2 = title + std::string(1, '\0');
+  for (const std::string& macro : macros) link.data2 += macro + std::string(1, '\0');
+  return link;
+}
+
+// A text record: `commands` are the formatting bytes after the paragraph
+// info (ending with 0xFF), `strings` the texts between them.
+inline Link TextLink(const std::string& commands, const std::vector<std::string>& strings) {
+  Link link;
+  for (const std::string& text : strings) link.data2 += text + std::string(1, '\0');
+  std::string rest = std::string("\x00\x80\x00\x00\x00\x00", 6) + commands;
+  std::size_t length = link.data2.size();
+  std::string topic_length;
+  if (length < 128) topic_length.push_back(static_cast<char>(length * 2));
+  else Put16(topic_length, static_cast<std::uint32_t>(length * 2 + 1));
+  std::size_t topic_size = topic_length.size() + rest.size();  // as a cslong of 2 bytes
+  Put16(link.data1, static_cast<std::uint32_t>((topic_size + 0x4000) * 2));
+  link.data1 += topic_length + rest;
+  return link;
+}
+
+inline std::string TopicBlock(const std::vector<Link>& links) {
+  std::vector<std::uint32_t> positions;
+  std::uint32_t at = 12;
+  for (const Link& link : links) {
+    positions.push_back(at);
+    at += 21 + static_cast<std::uint32_t>(link.data1.size() + link.data2.size());
+  }
+  std::string body;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    Link link = links[i];
+    if (link.type == 2 && link.data1.size() >= 28) {
+      std::uint32_t next_topic = 0xFFFFFFFF;
+      for (std::size_t j = i + 1; j < links.size(); ++j)
+        if (links[j].type == 2) {
+          next_topic = positions[j];
+          break;
+        }
+      Set32(link.data1, 20, i + 1 < links.size() ? positions[i + 1] : 0xFFFFFFFF);
+      Set32(link.data1, 24, next_topic);
+    }
+    std::uint32_t data_len1 = 21 + static_cast<std::uint32_t>(link.data1.size());
+    Put32(body, data_len1 + static_cast<std::uint32_t>(link.data2.size()));
+    Put32(body, link.decoded_length2 >= 0 ? static_cast<std::uint32_t>(link.decoded_length2)
+                                          : static_cast<std::uint32_t>(link.data2.size()));
+    Put32(body, i == 0 ? 0xFFFFFFFF : positions[i - 1]);
+    Put32(body, i + 1 < links.size() ? positions[i + 1] : 0xFFFFFFFF);
+    Put32(body, data_len1);
+    body.push_back(static_cast<char>(link.type));
+    body += link.data1 + link.data2;
+  }
+  std::string block;
+  Put32(block, 0xFFFFFFFF);
+  Put32(block, 12);
+  Put32(block, 0);
+  return block + body;
+}
+
+inline std::string SystemFile(std::vector<std::pair<std::uint16_t, std::string>> records, std::uint16_t flags = 0,
+                              std::uint16_t minor = 21) {
+  std::string system;
+  Put16(system, 0x036C);
+  Put16(system, minor);
+  Put16(system, 1);
+  Put32(system, 0);
+  Put16(system, flags);
+  for (const auto& [type, data] : records) {
+    Put16(system, type);
+    Put16(system, static_cast<std::uint32_t>(data.size()));
+    system += data;
+  }
+  return system;
+}
+
+// |FONT with one face and `count` descriptors of it.
+inline std::string FontFile(int count = 1) {
+  std::string font;
+  Put16(font, 1);
+  Put16(font, static_cast<std::uint32_t>(count));
+  Put16(font, 8);
+  Put16(font, 8 + 20);
+  std::string face = "Arial";
+  face.resize(20, '\0');
+  font += face;
+  for (int i = 0; i < count; ++i) font += std::string("\x00\x14\x03\x00\x00\x01\x01\x00\x00\x00\x00", 11);
+  return font;
+}
+
+inline std::string ContextFile(std::vector<std::pair<std::int32_t, std::uint32_t>> hashes,
+                               TreeOptions options = {}) {
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& [hash, offset] : hashes)
+    entries.emplace_back(Key32(static_cast<std::uint32_t>(hash)), Key32(offset));
+  return BuildTree(entries, options);
+}
+
+// The files of a small sound help file: two topics, the first jumping to the
+// second ("second"), each with its context string.
+inline std::vector<std::pair<std::string, std::string>> SmallHelpFiles(const std::vector<Link>& links) {
+  return {{"|CONTEXT", ContextFile({{ContextHash("first"), 0}, {ContextHash("second"), 17}})},
+          {"|FONT", FontFile()},
+          {"|SYSTEM", SystemFile({{1, std::string("Small\0", 6)}})},
+          {"|TOPIC", TopicBlock(links)}};
+}
+
+inline std::string HashBytes(std::string_view context) { return Key32(static_cast<std::uint32_t>(ContextHash(context))); }
+
+inline std::vector<Link> SmallTopics() {
+  return {TopicHeaderLink(0, "First"),
+          TextLink(std::string("\x80\x00\x00\xE3", 4) + HashBytes("second") + "\x89\x82\xFF",
+                   {"", "Go to ", "Second", "", ""}),
+          TopicHeaderLink(1, "Second", {"BrowseButtons()"}),
+          TextLink("\x82\xFF", {"Text", ""})};
+}
+
 }  // namespace help_fixtures
 
 // doc.hlp of Debian's wx3.2-examples, fetched by scripts/fetch-fixtures: a
