@@ -112,7 +112,7 @@ int CompareKeyword(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < n; ++i) {
     auto fold = [](char c) {
       unsigned char u = static_cast<unsigned char>(c);
-      return u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u;
+      return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
     };
     if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
   }

@@ -29,7 +29,8 @@ struct BTreeEntry {
   std::string data;  // the rest of the leaf entry
 };
 
-// Directory names compare by bytes, keywords without regard to case.
+// Directory names compare by bytes, keywords without regard to case (ASCII
+// letters folded to lower case, ties by bytes).
 enum class BTreeKeyKind { String, Keyword, Int32, UInt32 };
 
 struct BTree {
