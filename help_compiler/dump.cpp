@@ -90,7 +90,7 @@ void DumpFonts(const HelpFile& help, std::ostream& out) {
   for (std::size_t i = 0; i < help.face_names.size(); ++i)
     out << "  face " << i << " " << Quoted(help.face_names[i]) << "\n";
   for (std::size_t i = 0; i < help.fonts.size(); ++i) {
-    const FontDescriptor& font = help.fonts[i];
+    const StoredFont& font = help.fonts[i];
     out << "  font " << i << ": face " << font.face << ", " << font.half_points / 2
         << (font.half_points % 2 ? ".5" : "") << " pt";
     static const char* const kAttributes[] = {"bold", "italic", "underline", "strike", "double-underline",
@@ -106,18 +106,18 @@ void DumpFonts(const HelpFile& help, std::ostream& out) {
 void DumpTopics(const HelpFile& help, std::ostream& out) {
   std::multimap<std::size_t, std::string> notes;  // topic index -> lines about it
   auto topic_index = [&](std::uint32_t offset) -> std::ptrdiff_t {
-    const Topic* topic = help.TopicAt(offset);
+    const StoredTopic* topic = help.TopicAt(offset);
     return topic ? topic - help.topics.data() : -1;
   };
   for (const auto& [hash, offset] : help.ContextOffsets()) {
     std::ptrdiff_t i = topic_index(offset);
     if (i >= 0) notes.emplace(i, "context " + Hex(static_cast<std::uint32_t>(hash)));
   }
-  for (const MapNumber& entry : help.map) {
+  for (const StoredMapNumber& entry : help.map) {
     std::ptrdiff_t i = topic_index(entry.offset);
     if (i >= 0) notes.emplace(i, "map " + std::to_string(entry.number));
   }
-  for (const Keyword& keyword : help.keywords)
+  for (const StoredKeyword& keyword : help.keywords)
     for (std::uint32_t offset : keyword.offsets) {
       std::ptrdiff_t i = topic_index(offset);
       if (i >= 0) notes.emplace(i, "keyword " + Quoted(keyword.text));
@@ -125,7 +125,7 @@ void DumpTopics(const HelpFile& help, std::ostream& out) {
   out << "|TOPIC: " << help.blocks.size() << " blocks, " << help.links.size() << " links, " << help.topics.size()
       << " topics\n";
   for (std::size_t i = 0; i < help.topics.size(); ++i) {
-    const Topic& topic = help.topics[i];
+    const StoredTopic& topic = help.topics[i];
     out << "topic " << topic.number << " at " << Hex(topic.offset) << " (TOPICPOS " << Hex(topic.position)
         << "): " << Quoted(topic.title) << "\n";
     if (topic.browse_back != -1 || topic.browse_forward != -1)
@@ -147,7 +147,7 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
   }
   if (help.File("|CTXOMAP")) {
     out << "|CTXOMAP: " << help.map.size() << " numbers\n";
-    for (const MapNumber& entry : help.map) out << "  " << entry.number << " -> " << Hex(entry.offset) << "\n";
+    for (const StoredMapNumber& entry : help.map) out << "  " << entry.number << " -> " << Hex(entry.offset) << "\n";
   }
   if (help.titles) {
     out << "|TTLBTREE: " << help.titles->entries.size() << " titles, " << help.titles->levels << " levels\n";
@@ -156,22 +156,22 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
   }
   if (help.keyword_tree) {
     out << "|KWBTREE: " << help.keywords.size() << " keywords, " << help.keyword_tree->levels << " levels\n";
-    for (const Keyword& keyword : help.keywords) {
+    for (const StoredKeyword& keyword : help.keywords) {
       out << "  " << Quoted(keyword.text);
       for (std::uint32_t offset : keyword.offsets) out << " " << Hex(offset);
       out << "\n";
     }
     out << "|KWMAP: " << help.keyword_map.size() << " leaf pages\n";
   }
-  for (const Picture& picture : help.pictures)
+  for (const StoredPicture& picture : help.pictures)
     out << picture.name << ": " << picture.count << " picture" << (picture.count == 1 ? "" : "s") << "\n";
 }
 
 }  // namespace
 
-std::string TopicText(const Topic& topic) {
+std::string TopicText(const StoredTopic& topic) {
   std::string text;
-  for (const TextRecord& record : topic.records) {
+  for (const StoredTextRecord& record : topic.records) {
     if (record.record_type == 0x23) text += "[table]\n";
     for (const TextPiece& piece : record.pieces) {
       using Kind = TextPiece::Kind;

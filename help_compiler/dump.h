@@ -17,7 +17,7 @@ void DumpHelpFile(const HelpFile& help, std::ostream& out);
 // chosen, "[jump 053D9A5C]" ... "[/]" around a hotspot ("[popup ...]",
 // "[macro ...]", "[jump ...@...]"), "[br]" a line break, "[tab]", "[~]" a
 // non-breaking space, "[-]" a non-breaking hyphen, "[bmc 2]" a picture.
-std::string TopicText(const Topic& topic);
+std::string TopicText(const StoredTopic& topic);
 
 // Reads, dumps to `out` and checks the file at `path`; messages go to `err`.
 // Returns the exit status: 0 for a sound file, 1 for one that could not be

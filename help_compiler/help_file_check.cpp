@@ -104,14 +104,14 @@ void CheckTopicChain(const HelpFile& help, std::vector<std::string>& problems) {
   }
   std::int32_t number = 0;
   for (std::size_t i = 0; i < help.topics.size(); ++i) {
-    const Topic& topic = help.topics[i];
+    const StoredTopic& topic = help.topics[i];
     if (topic.number != number)
       problems.push_back("topic " + std::to_string(i) + ": TopicNum " + std::to_string(topic.number));
     ++number;
     std::int32_t next = i + 1 < help.topics.size() ? help.topics[i + 1].position : -1;
     if (topic.next_topic != next && !(next == -1 && help.closing_header))
       problems.push_back("topic " + std::to_string(i) + ": NextTopic " + Hex(topic.next_topic) + ", not " + Hex(next));
-    for (const TextRecord& record : topic.records)
+    for (const StoredTextRecord& record : topic.records)
       if (record.record_type == 0x20 && record.topic_length != record.text_length + record.picture_hotspots)
         problems.push_back("|TOPIC: the record at " + Hex(record.position) + " has TopicLength " +
                            std::to_string(record.topic_length) + " for " + std::to_string(record.text_length) +
@@ -136,8 +136,8 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
   for (const InternalFile& file : help.files) files.insert(file.name);
   std::set<std::int32_t> missing_hashes;
   std::set<std::int32_t> bad_fonts, missing_pictures;
-  for (const Topic& topic : help.topics) {
-    for (const TextRecord& record : topic.records) {
+  for (const StoredTopic& topic : help.topics) {
+    for (const StoredTextRecord& record : topic.records) {
       for (const TextPiece& piece : record.pieces) {
         using Kind = TextPiece::Kind;
         if ((piece.kind == Kind::Jump || piece.kind == Kind::Popup) && piece.code != 0xE0 && piece.code != 0xE1 &&
@@ -145,7 +145,7 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
           missing_hashes.insert(piece.value);
         if (piece.kind == Kind::Font && static_cast<std::size_t>(piece.value) >= help.fonts.size())
           bad_fonts.insert(piece.value);
-        if (piece.kind == Kind::Picture && piece.value >= 0 &&
+        if (piece.kind == Kind::StoredPicture && piece.value >= 0 &&
             !files.count("|bm" + std::to_string(piece.value)))
           missing_pictures.insert(piece.value);
       }
@@ -161,11 +161,11 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
     problems.push_back("font " + std::to_string(font) + " is used, |FONT has " + std::to_string(help.fonts.size()));
   for (std::int32_t picture : missing_pictures)
     problems.push_back("picture |bm" + std::to_string(picture) + " is used and missing");
-  for (const FontDescriptor& font : help.fonts)
+  for (const StoredFont& font : help.fonts)
     if (font.face >= help.face_names.size())
       problems.push_back("|FONT: a descriptor names face " + std::to_string(font.face) + " of " +
                          std::to_string(help.face_names.size()));
-  for (const Picture& picture : help.pictures)
+  for (const StoredPicture& picture : help.pictures)
     if (picture.magic != 0x506C) problems.push_back(picture.name + ": not a picture (magic " + Hex(picture.magic) + ")");
 
   if (help.topics.empty()) {
@@ -174,9 +174,9 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
   }
   for (const auto& [hash, offset] : contexts)
     CheckOffset(help, "|CONTEXT " + Hex(static_cast<std::uint32_t>(hash)), offset, problems);
-  for (const MapNumber& entry : help.map)
+  for (const StoredMapNumber& entry : help.map)
     CheckOffset(help, "|CTXOMAP " + std::to_string(entry.number), entry.offset, problems);
-  for (const Keyword& keyword : help.keywords)
+  for (const StoredKeyword& keyword : help.keywords)
     for (std::uint32_t offset : keyword.offsets) CheckOffset(help, "keyword '" + keyword.text + "'", offset, problems);
   for (const SystemRecord& record : help.system.records)
     if (record.type == 3 && record.data.size() == 4) CheckOffset(help, "CONTENTS", Number(record.data), problems);
@@ -188,7 +188,7 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
       problems.push_back("|TTLBTREE has " + std::to_string(titles) + " titles for " +
                          std::to_string(help.topics.size()) + " topics");
     for (const BTreeEntry& entry : help.titles->entries) {
-      const Topic* topic = help.TopicAt(Number(entry.key));
+      const StoredTopic* topic = help.TopicAt(Number(entry.key));
       if (help.closing_header && Number(entry.key) == help.closing_offset) {
         if (!entry.data.empty()) problems.push_back("|TTLBTREE: a title for the closing topic header");
       } else if (!topic) {

@@ -345,7 +345,7 @@ class Reader {
     }
     cursor.Seek(descriptors_at);
     for (int i = 0; i < descriptors; ++i) {
-      FontDescriptor font;
+      StoredFont font;
       font.attributes = cursor.U8();
       font.half_points = cursor.U8();
       font.family = cursor.U8();
@@ -471,7 +471,7 @@ class Reader {
         }
       } else if (link.record_type == 0x20 || link.record_type == 0x23) {
         if (help_.topics.empty()) Fail(where + ": a text record before the first topic header");
-        TextRecord record = ReadTextRecord(link, data1, ExpandPhrases(stored2, link.data_len2, position), where);
+        StoredTextRecord record = ReadTextRecord(link, data1, ExpandPhrases(stored2, link.data_len2, position), where);
         characters += record.topic_length;
         help_.topics.back().records.push_back(std::move(record));
       } else {
@@ -484,7 +484,7 @@ class Reader {
   void ReadTopicHeader(const TopicLink& link, std::string_view data1, const std::string& data2,
                        std::uint32_t offset) {
     Cursor cursor(data1, "|TOPIC: the topic header at " + Hex(static_cast<std::uint32_t>(link.position)));
-    Topic topic;
+    StoredTopic topic;
     topic.position = link.position;
     topic.offset = offset;
     topic.block_size = cursor.I32();
@@ -514,9 +514,9 @@ class Reader {
     return strings;
   }
 
-  TextRecord ReadTextRecord(const TopicLink& link, std::string_view data1, const std::string& data2,
+  StoredTextRecord ReadTextRecord(const TopicLink& link, std::string_view data1, const std::string& data2,
                             const std::string& where) {
-    TextRecord record;
+    StoredTextRecord record;
     record.position = link.position;
     record.record_type = link.record_type;
     record.text_length = static_cast<std::uint32_t>(data2.size());
@@ -568,7 +568,7 @@ class Reader {
     return record;
   }
 
-  TextPiece ReadCommand(Cursor& cursor, TextRecord& record, const std::string& where) {
+  TextPiece ReadCommand(Cursor& cursor, StoredTextRecord& record, const std::string& where) {
     using Kind = TextPiece::Kind;
     TextPiece piece;
     piece.code = cursor.U8();
@@ -642,7 +642,7 @@ class Reader {
     Cursor cursor(file->content, "|CTXOMAP");
     std::uint16_t count = cursor.U16();
     for (int i = 0; i < count; ++i) {
-      MapNumber entry;
+      StoredMapNumber entry;
       entry.number = cursor.I32();
       entry.offset = cursor.U32();
       help_.map.push_back(entry);
@@ -667,7 +667,7 @@ class Reader {
       std::uint32_t at = fields.U32();
       Cursor offsets(data, "|KWDATA, keyword '" + entry.key + "'");
       offsets.Seek(at);
-      Keyword keyword;
+      StoredKeyword keyword;
       keyword.text = entry.key;
       for (int i = 0; i < count; ++i) keyword.offsets.push_back(offsets.U32());
       help_.keywords.push_back(std::move(keyword));
@@ -686,7 +686,7 @@ class Reader {
     for (const InternalFile& file : help_.files) {
       if (file.name.rfind("|bm", 0) != 0) continue;
       Cursor cursor(file.content, file.name);
-      Picture picture;
+      StoredPicture picture;
       picture.name = file.name;
       picture.magic = cursor.U16();
       picture.count = cursor.U16();
@@ -714,7 +714,7 @@ std::map<std::int32_t, std::uint32_t> HelpFile::ContextOffsets() const {
   return result;
 }
 
-const Topic* HelpFile::TopicAt(std::uint32_t offset) const {
+const StoredTopic* HelpFile::TopicAt(std::uint32_t offset) const {
   auto it = std::upper_bound(topic_index.begin(), topic_index.end(), offset,
                              [](std::uint32_t value, const auto& entry) { return value < entry.first; });
   if (it == topic_index.begin()) return nullptr;

@@ -62,7 +62,7 @@ struct SystemHeader {
   std::vector<SystemRecord> records;
 };
 
-struct FontDescriptor {
+struct StoredFont {
   std::uint8_t attributes = 0;  // 0x01 bold, 0x02 italic, 0x04 underline, ...
   std::uint8_t half_points = 0;
   std::uint8_t family = 0;
@@ -85,7 +85,7 @@ struct TextPiece {
   bool visible = true;       // false: hotspot without the underline (0xE6/E7/CC)
 };
 
-struct TextRecord {
+struct StoredTextRecord {
   std::int32_t position = 0;  // TOPICPOS
   std::uint8_t record_type = 0x20;
   std::uint16_t paragraph_bits = 0;
@@ -95,7 +95,7 @@ struct TextRecord {
   std::vector<TextPiece> pieces;   // for 0x23 tables: the strings only
 };
 
-struct Topic {
+struct StoredTopic {
   std::int32_t position = 0;  // TOPICPOS of its header
   std::uint32_t offset = 0;   // TOPICOFFSET
   std::int32_t block_size = 0;
@@ -107,7 +107,7 @@ struct Topic {
   std::int32_t next_topic = -1;
   std::string title;
   std::vector<std::string> macros;
-  std::vector<TextRecord> records;
+  std::vector<StoredTextRecord> records;
 };
 
 // One TOPICLINK of the chain, for the checks.
@@ -127,17 +127,17 @@ struct TopicBlockHeader {
   std::int32_t last_topic_header = 0;
 };
 
-struct Keyword {
+struct StoredKeyword {
   std::string text;
   std::vector<std::uint32_t> offsets;  // TOPICOFFSETs from |KWDATA
 };
 
-struct MapNumber {
+struct StoredMapNumber {
   std::int32_t number = 0;
   std::uint32_t offset = 0;
 };
 
-struct Picture {
+struct StoredPicture {
   std::string name;  // |bm<n>
   std::uint16_t magic = 0;
   std::uint16_t count = 0;
@@ -155,18 +155,18 @@ struct HelpFile {
   SystemHeader system;
   std::vector<std::string> phrases;
   std::vector<std::string> face_names;
-  std::vector<FontDescriptor> fonts;
+  std::vector<StoredFont> fonts;
   std::uint16_t font_facenames_offset = 0;
   std::vector<TopicBlockHeader> blocks;
   std::vector<TopicLink> links;
-  std::vector<Topic> topics;  // without HC31's closing empty header
+  std::vector<StoredTopic> topics;  // without HC31's closing empty header
   std::optional<BTree> context;   // hash -> TOPICOFFSET
-  std::vector<MapNumber> map;
+  std::vector<StoredMapNumber> map;
   std::optional<BTree> titles;    // TOPICOFFSET -> title
   std::optional<BTree> keyword_tree;
-  std::vector<Keyword> keywords;
+  std::vector<StoredKeyword> keywords;
   std::vector<std::pair<std::uint32_t, std::uint16_t>> keyword_map;  // |KWMAP
-  std::vector<Picture> pictures;
+  std::vector<StoredPicture> pictures;
   bool closing_header = false;  // |TOPIC ends with HC31's empty topic header
   std::uint32_t closing_offset = 0;  // its TOPICOFFSET (|TTLBTREE lists it)
   std::vector<std::string> problems_while_reading;  // soft faults found on the way
@@ -177,7 +177,7 @@ struct HelpFile {
   std::map<std::int32_t, std::uint32_t> ContextOffsets() const;
   // The topic a TOPICOFFSET belongs to, as a viewer maps it: the one with the
   // greatest offset not above it. Null when it lies before the first topic.
-  const Topic* TopicAt(std::uint32_t offset) const;
+  const StoredTopic* TopicAt(std::uint32_t offset) const;
 };
 
 struct HelpFileRead {

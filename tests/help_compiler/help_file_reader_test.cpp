@@ -22,20 +22,20 @@ HelpFile Read(std::string_view bytes) {
   return read.file ? std::move(*read.file) : HelpFile{};
 }
 
-const Topic* TopicOfContext(const HelpFile& help, std::string_view context) {
+const StoredTopic* TopicOfContext(const HelpFile& help, std::string_view context) {
   auto contexts = help.ContextOffsets();
   auto it = contexts.find(ContextHash(context));
   return it == contexts.end() ? nullptr : help.TopicAt(it->second);
 }
 
 std::string TopicTitle(const HelpFile& help, std::uint32_t offset) {
-  const Topic* topic = help.TopicAt(offset);
+  const StoredTopic* topic = help.TopicAt(offset);
   return topic ? topic->title : "(none)";
 }
 
-std::vector<std::int32_t> JumpHashes(const Topic& topic) {
+std::vector<std::int32_t> JumpHashes(const StoredTopic& topic) {
   std::vector<std::int32_t> hashes;
-  for (const TextRecord& record : topic.records)
+  for (const StoredTextRecord& record : topic.records)
     for (const TextPiece& piece : record.pieces)
       if (piece.kind == TextPiece::Kind::Jump || piece.kind == TextPiece::Kind::Popup) hashes.push_back(piece.value);
   return hashes;
@@ -114,11 +114,11 @@ TEST(HelpFileReaderTest, ReadsTheReal31FileWhole) {
   };
   ASSERT_EQ(help.topics.size(), expected.size());
   std::map<std::string, std::vector<std::string>> keywords;  // keyword -> titles
-  for (const Keyword& keyword : help.keywords)
+  for (const StoredKeyword& keyword : help.keywords)
     for (std::uint32_t offset : keyword.offsets) keywords[keyword.text].push_back(TopicTitle(help, offset));
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Expected& e = expected[i];
-    const Topic& topic = help.topics[i];
+    const StoredTopic& topic = help.topics[i];
     SCOPED_TRACE("topic " + std::to_string(i) + " " + e.title);
     EXPECT_EQ(topic.number, static_cast<std::int32_t>(i));
     EXPECT_EQ(topic.title, e.title);
@@ -130,7 +130,7 @@ TEST(HelpFileReaderTest, ReadsTheReal31FileWhole) {
     }
     auto browse = [&](const char* context, std::int32_t offset) {
       if (!context) return offset == -1;
-      const Topic* target = TopicOfContext(help, context);
+      const StoredTopic* target = TopicOfContext(help, context);
       return offset != -1 && target && help.TopicAt(static_cast<std::uint32_t>(offset)) == target;
     };
     EXPECT_TRUE(browse(e.browse_back, topic.browse_back));
@@ -170,7 +170,7 @@ TEST(HelpFileReaderTest, ReadsTheReal31FileWhole) {
   ASSERT_EQ(help.map.size(), map_numbers.size());
   for (const auto& [context, number] : map_numbers) {
     SCOPED_TRACE(context);
-    auto it = std::find_if(help.map.begin(), help.map.end(), [&](const MapNumber& m) { return m.number == number; });
+    auto it = std::find_if(help.map.begin(), help.map.end(), [&](const StoredMapNumber& m) { return m.number == number; });
     ASSERT_NE(it, help.map.end());
     EXPECT_EQ(help.TopicAt(it->offset), TopicOfContext(help, context));
   }
