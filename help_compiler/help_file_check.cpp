@@ -145,7 +145,7 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
           missing_hashes.insert(piece.value);
         if (piece.kind == Kind::Font && static_cast<std::size_t>(piece.value) >= help.fonts.size())
           bad_fonts.insert(piece.value);
-        if (piece.kind == Kind::StoredPicture && piece.value >= 0 &&
+        if (piece.kind == Kind::Picture && piece.value >= 0 &&
             !files.count("|bm" + std::to_string(piece.value)))
           missing_pictures.insert(piece.value);
       }
