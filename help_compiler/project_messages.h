@@ -39,5 +39,9 @@ constexpr int kBuildTagRepeatedLevel = 3;
 // the help file yet. Outside the ranges of the Windows compiler's messages.
 constexpr int kNotYet = 9001;
 constexpr int kNotYetLevel = 1;
+// Ours too (errors): the help file could not be written; the project named
+// is a help file (the output would overwrite it).
+constexpr int kCannotWrite = 9003;
+constexpr int kProjectIsHelpFile = 9004;
 
 }  // namespace project_message
