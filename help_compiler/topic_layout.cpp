@@ -226,16 +226,25 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
 
   // Places: a topic header must be followed in its own block by the start of
   // the next record, so that the topic's TOPICPOS and TOPICOFFSET name the
-  // same block.
+  // same block. A header that would end a block starts the next one, and so
+  // do the headers of empty topics just before it.
   std::size_t at = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    Record& record = records[r];
     std::size_t in_block = at % capacity;
     bool last = r + 1 == records.size();
-    if (record.header && !last && in_block != 0 && in_block + record.bytes.size() >= capacity)
-      at += capacity - in_block;
-    record.at = at;
-    at += record.bytes.size();
+    if (records[r].header && !last && in_block != 0 && in_block + records[r].bytes.size() >= capacity) {
+      std::size_t first = r;
+      while (first > 0 && records[first - 1].header && records[first - 1].at % capacity != 0 &&
+             records[first - 1].at / capacity == at / capacity)
+        --first;
+      at = (first == r ? at : records[first].at) / capacity * capacity + capacity;
+      for (; first < r; ++first) {
+        records[first].at = at;
+        at += records[first].bytes.size();
+      }
+    }
+    records[r].at = at;
+    at += records[r].bytes.size();
   }
 
   // TOPICOFFSET: the block of a record's start times 0x8000, plus the
