@@ -22,6 +22,10 @@ constexpr std::size_t kTopicHeaderSize = 28;
 // starts at 12: a body holds at most this many bytes.
 constexpr std::size_t kMaxDecodedBody = 0x4000 - kTopicBlockHeaderSize;
 constexpr std::uint16_t kMaxLevels = 16;
+// More than any record's text (TopicLength is at most 32767 characters);
+// a larger DataLen2 is damage, and expanding phrases to it could exhaust
+// memory.
+constexpr std::int32_t kMaxDecodedText = 1 << 20;
 
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -449,7 +453,7 @@ class Reader {
       link.data_len1 = cursor.I32();
       link.record_type = cursor.U8();
       if (link.data_len1 < static_cast<std::int32_t>(kTopicLinkSize) || link.block_size < link.data_len1 ||
-          link.data_len2 < 0)
+          link.data_len2 < 0 || link.data_len2 > kMaxDecodedText)
         Fail(where + ": sizes " + std::to_string(link.block_size) + "/" + std::to_string(link.data_len1) +
              "/" + std::to_string(link.data_len2));
       std::string_view data1 = cursor.Bytes(link.data_len1 - kTopicLinkSize);
@@ -661,9 +665,14 @@ class Reader {
     const InternalFile* data_file = help_.File("|KWDATA");
     if (!data_file) Fail("|KWBTREE without |KWDATA");
     std::string_view data = data_file->content;
+    std::size_t total = 0;
     for (const BTreeEntry& entry : help_.keyword_tree->entries) {
       Cursor fields(entry.data, "|KWBTREE: " + entry.key);
       std::uint16_t count = fields.U16();
+      // Each keyword has its own run of |KWDATA; counts beyond its size are
+      // damage (and could make the reader repeat the same offsets for ever).
+      total += count;
+      if (total > data.size() / 4) Fail("|KWBTREE counts more topics than |KWDATA holds");
       std::uint32_t at = fields.U32();
       Cursor offsets(data, "|KWDATA, keyword '" + entry.key + "'");
       offsets.Seek(at);

@@ -102,13 +102,26 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
        [](Files& f) {
          TreeOptions o;
          o.structure = "i24";
-         std::string data;
-         Put16(data, 1);
-         Put32(data, 0);
-         FileOf(f, "|KWBTREE") = BuildTree({{"beta\0"s, data}, {"Alpha\0"s, data}}, o);
-         FileOf(f, "|KWDATA") = Key32(0);
+         std::string first, second;
+         Put16(first, 1);
+         Put32(first, 0);
+         Put16(second, 1);
+         Put32(second, 4);
+         FileOf(f, "|KWBTREE") = BuildTree({{"beta\0"s, first}, {"Alpha\0"s, second}}, o);
+         FileOf(f, "|KWDATA") = Key32(0) + Key32(17);
        },
        {}, none_b, false, "|KWBTREE: key 'Alpha' does not sort after 'beta'"},
+      {"keywords that count more topics than |KWDATA holds", none_t,
+       [](Files& f) {
+         TreeOptions o;
+         o.structure = "i24";
+         std::string data;
+         Put16(data, 0xFFFF);
+         Put32(data, 0);
+         FileOf(f, "|KWBTREE") = BuildTree({{"alpha\0"s, data}}, o);
+         FileOf(f, "|KWDATA") = std::string(0x10000 * 4 - 4, '\0');
+       },
+       {}, none_b, true, "|KWBTREE counts more topics than |KWDATA holds"},
       {"EntireFileSize", none_t, none_f, {}, [](std::string& b) { Set32(b, 12, Get32(b, 12) + 1); }, false,
        "EntireFileSize"},
       {"ReservedSpace below UsedSpace + 9", none_t, none_f, {.sorted = true, .slack = -1}, none_b, false,
