@@ -115,11 +115,11 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
        [](Files& f) {
          TreeOptions o;
          o.structure = "i24";
-         std::string data;
-         Put16(data, 0xFFFF);
+         std::string data;  // two topics each, from the same place
+         Put16(data, 2);
          Put32(data, 0);
-         FileOf(f, "|KWBTREE") = BuildTree({{"alpha\0"s, data}}, o);
-         FileOf(f, "|KWDATA") = std::string(0x10000 * 4 - 4, '\0');
+         FileOf(f, "|KWBTREE") = BuildTree({{"alpha\0"s, data}, {"beta\0"s, data}}, o);
+         FileOf(f, "|KWDATA") = Key32(0) + Key32(17) + Key32(0);
        },
        {}, none_b, true, "|KWBTREE counts more topics than |KWDATA holds"},
       {"EntireFileSize", none_t, none_f, {}, [](std::string& b) { Set32(b, 12, Get32(b, 12) + 1); }, false,
