@@ -251,8 +251,8 @@ class Reader {
     help_.first_free_block = header.I32();
     help_.entire_file_size = header.U32();
 
-    InternalFile directory = ReadInternalFile("the directory", help_.directory_start);
-    help_.directory = ReadBTree(directory.content, "the directory", BTreeKeyKind::String, 4);
+    help_.directory_file = ReadInternalFile("the directory", help_.directory_start);
+    help_.directory = ReadBTree(help_.directory_file.content, "the directory", BTreeKeyKind::String, 4);
     for (const BTreeEntry& entry : help_.directory.entries) {
       InternalFile file = ReadInternalFile(entry.key, KeyNumber(entry.data));
       help_.files.push_back(std::move(file));
@@ -337,6 +337,7 @@ class Reader {
     if (descriptors_at < faces_at) Fail("|FONT: the descriptors stand before the face names");
     std::size_t face_size = faces ? (descriptors_at - faces_at) / faces : 20;
     if (faces && face_size == 0) Fail("|FONT: face names of no size");
+    help_.font_face_size = face_size;
     cursor.Seek(faces_at);
     for (int i = 0; i < faces; ++i) {
       std::string_view name = cursor.Bytes(face_size);

@@ -131,6 +131,24 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
       {"PrevBlock that names another link", none_t,
        [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + Get32(FileOf(f, "|TOPIC"), 12) + 8, 0x40); }, {}, none_b,
        false, "as the one before"},
+      {"a later version's keyword tree", none_t,
+       [](Files& f) {
+         TreeOptions o;
+         o.structure = "F24";
+         std::string data;
+         Put16(data, 1);
+         Put32(data, 0);
+         FileOf(f, "|KWBTREE") = BuildTree({{"alpha\0"s, data}}, o);
+         FileOf(f, "|KWDATA") = Key32(0);
+       },
+       {}, none_b, false, "|KWBTREE: Structure 'F24', not 'i24'"},
+      {"face names of a later version's size", none_t,
+       [](Files& f) {
+         std::string& font = FileOf(f, "|FONT");
+         font[6] = 8 + 32;
+         font.insert(28, 12, '\0');
+       },
+       {}, none_b, false, "|FONT: face names of 32 bytes, not 20"},
       {"a block header that names another first link", none_t, [](Files& f) { Set32(FileOf(f, "|TOPIC"), 4, 0x20); },
        {}, none_b, false, "|TOPIC block 0: FirstTopicLink 0x00000020, not 0x0000000C"},
       {"NextBlock outside the blocks", none_t, [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + 12, 0x7FF0); }, {},
