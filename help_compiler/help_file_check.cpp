@@ -242,6 +242,27 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
     }
   }
   if (help.keyword_tree && !help.File("|KWDATA")) problems.push_back("|KWBTREE without |KWDATA");
+  if (help.keyword_tree && help.File("|KWMAP")) {
+    // One entry per leaf page: the number of its first keyword, and the page.
+    const BTree& tree = *help.keyword_tree;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> expected;
+    std::uint32_t first = 0;
+    for (std::size_t i = 0; i < tree.leaf_pages.size(); ++i) {
+      expected.emplace_back(first, tree.leaf_pages[i]);
+      first += static_cast<std::uint32_t>(tree.leaf_counts[i]);
+    }
+    if (help.keyword_map != expected)
+      problems.push_back("|KWMAP does not list each leaf page of |KWBTREE with the number of its first keyword");
+  }
+  // Scroll and NonScroll name records of their own topic.
+  std::set<std::int32_t> positions;
+  for (const TopicLink& link : help.links) positions.insert(link.position);
+  for (const StoredTopic& topic : help.topics)
+    for (std::int32_t region : {topic.scroll, topic.non_scroll})
+      if (region != -1 && (region <= topic.position || !positions.count(region) ||
+                           (topic.next_topic != -1 && region >= topic.next_topic)))
+        problems.push_back("topic " + std::to_string(topic.number) + ": a region starts at " +
+                           Hex(static_cast<std::uint32_t>(region)) + ", which is no record of the topic");
 }
 
 }  // namespace

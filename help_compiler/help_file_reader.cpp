@@ -191,6 +191,7 @@ BTree ReadBTree(std::string_view content, const std::string& what, BTreeKeyKind 
     next = leaf.I16();
     if (count < 0) Fail(page_name + ": " + std::to_string(count) + " entries");
     tree.leaf_pages.push_back(page);
+    tree.leaf_counts.push_back(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       BTreeEntry entry;
       entry.key = ReadKey(leaf, kind);

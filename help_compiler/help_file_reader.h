@@ -44,6 +44,7 @@ struct BTree {
   BTreeKeyKind key_kind = BTreeKeyKind::String;
   std::vector<BTreeEntry> entries;
   std::vector<std::uint16_t> leaf_pages;  // in chain order
+  std::vector<std::size_t> leaf_counts;   // entries on each of them
   std::string pages;  // TotalPages × PageSize bytes, for lookups
   std::size_t leaf_data_size = 0;  // fixed part after the key (0: STRINGZ)
 };

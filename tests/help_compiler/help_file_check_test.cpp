@@ -149,6 +149,25 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
          font.insert(28, 12, '\0');
        },
        {}, none_b, false, "|FONT: face names of 32 bytes, not 20"},
+      {"|KWMAP that names another page", none_t,
+       [](Files& f) {
+         TreeOptions o;
+         o.structure = "i24";
+         std::string data;
+         Put16(data, 1);
+         Put32(data, 0);
+         FileOf(f, "|KWBTREE") = BuildTree({{"alpha\0"s, data}}, o);
+         FileOf(f, "|KWDATA") = Key32(0);
+         std::string map;
+         Put16(map, 1);
+         Put32(map, 0);
+         Put16(map, 1);  // the only leaf is page 0
+         FileOf(f, "|KWMAP") = map;
+       },
+       {}, none_b, false, "|KWMAP does not list each leaf page"},
+      {"a scrolling region in another topic", none_t,
+       [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + 21 + 20, Get32(FileOf(f, "|TOPIC"), 12 + 21 + 24)); }, {},
+       none_b, false, "topic 0: a region starts at"},
       {"a block header that names another first link", none_t, [](Files& f) { Set32(FileOf(f, "|TOPIC"), 4, 0x20); },
        {}, none_b, false, "|TOPIC block 0: FirstTopicLink 0x00000020, not 0x0000000C"},
       {"NextBlock outside the blocks", none_t, [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + 12, 0x7FF0); }, {},
