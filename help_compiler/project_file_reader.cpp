@@ -166,7 +166,10 @@ void ProjectFileReader::Read(std::string_view bytes) {
 }
 
 void ProjectFileReader::SplitSections(std::string_view bytes) {
+  // As the platform's text files are read: a UTF-8 byte order mark is
+  // skipped and a Ctrl-Z ends the text (editors of the time appended one).
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = bytes.substr(0, bytes.find('\x1A'));
   int line = 0;
   size_t start = 0;
   while (start < bytes.size()) {

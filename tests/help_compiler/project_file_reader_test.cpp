@@ -139,9 +139,9 @@ TEST_F(ProjectFileReaderTest, ReadsEverySectionOfTheGeneratedProject) {
 
 TEST_F(ProjectFileReaderTest, SectionsKeysAndBlanksAreReadWithoutRegardToCase) {
   WriteFile("sub/Help.hpj",
-            "; a comment\n[options]\n  Title  =  A title  \n  copyright= (c) us\n"
+            "\xEF\xBB\xBF; a comment\n[options]\n  Title  =  A title  \n  copyright= (c) us\n"
             "ErrorLog = help.err\ncompress = no\n[Files]\n  topics.rtf  \n"
-            "[alias]\n a = b \n[windows]\nsec = , , 1, (255, 0, 0)\n");
+            "[alias]\n a = b \n[windows]\nsec = , , 1, (255, 0, 0)\n\x1A[junk after Ctrl-Z\n");
   WriteFile("sub/TOPICS.RTF", "{\\rtf1}");
   Project project = Read("sub/Help.hpj");
   EXPECT_EQ(Lines(), std::vector<std::string>{});
@@ -211,7 +211,7 @@ TEST_F(ProjectFileReaderTest, MapHeadersNestCommentAndNumberInDecimalAndHex) {
             "  #  include \"one.h\"\n");
   WriteFile("t.rtf", "{\\rtf1}");
   WriteFile("one.h", "#ifndef ONE_H\n#define ONE_H\n#include <two.h>\n#endif\n");
-  WriteFile("two.h", "/* two */ #define in_two 2\n");
+  WriteFile("two.h", "/* two */ #define in_two 2\n\x1A\x1A junk");
   Project project = Read("P.HPJ");
   EXPECT_EQ(Lines(), std::vector<std::string>{});
   ASSERT_EQ(project.map.size(), 4u);
