@@ -180,4 +180,26 @@ TEST(HelpFileRoundTripTest, TheReaderFindsWhatTheTopicFileMeant) {
   EXPECT_EQ(diagnostics.Messages().size(), 2u);
 }
 
+// Records whose sizes need the long forms of the compressed integers: 8,000
+// font changes (TopicSize over 16383) and a paragraph longer than a block.
+TEST(HelpFileRoundTripTest, LongParagraphsAreReadBackWhole) {
+  std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}#{\\footnote a}";
+  for (int i = 0; i < 4000; ++i) rtf += "{\\b x}y";
+  rtf += "\\par " + std::string(9000, 'z') + "\\par}";
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFileText(rtf, "LONG.RTF", model, diagnostics));
+  Project project;
+  project.name = "LONG.HPJ";
+  HelpFileRead read = ReadHelpFile(BuildHelpFile(project, model, diagnostics));
+  ASSERT_TRUE(read.file) << read.error;
+  EXPECT_EQ(CheckHelpFile(*read.file), std::vector<std::string>{});
+  ASSERT_EQ(read.file->topics.size(), 1u);
+  const StoredTopic& topic = read.file->topics[0];
+  ASSERT_EQ(topic.records.size(), 2u);
+  for (std::size_t p = 0; p < 2; ++p)
+    EXPECT_EQ(StoredText(*read.file, topic.records[p]), ModelText(model, model.topics[0].paragraphs[p]));
+  EXPECT_EQ(topic.records[1].text_length, 9000u + 3);
+}
+
 }  // namespace
