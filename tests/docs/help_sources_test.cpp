@@ -1,0 +1,307 @@
+// The product's help files, docs/quilmk31.src (with the files it includes)
+// and docs/qlkshell.src: they build, every command has its topic, the buttons'
+// ids reach [MAP], every hotspot lands on a topic, and the topic file holds
+// only what the help compiler reads without a warning.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/commands.h"
+#include "shell/commands.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+// One topic of a topic file, as its footnotes and hotspots give it.
+struct Topic {
+  std::string context;
+  std::vector<std::string> keywords;
+  std::vector<std::string> browse;
+  std::vector<std::string> targets;  // hidden text behind hotspots, macros left out
+};
+
+// The text of a group that starts at `at` (just behind its opening brace) up
+// to its closing brace; escaped braces and backslashes stand for themselves.
+std::string GroupText(const std::string& rtf, size_t at) {
+  std::string text;
+  for (size_t i = at; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\' && i + 1 < rtf.size() && std::string("\\{}").find(rtf[i + 1]) != std::string::npos) {
+      text += rtf[++i];
+    } else if (rtf[i] == '}') {
+      return text;
+    } else if (rtf[i] != '\n' && rtf[i] != '\r') {
+      text += rtf[i];
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) {
+    size_t first = part.find_first_not_of(' ');
+    size_t last = part.find_last_not_of(' ');
+    if (first != std::string::npos) parts.push_back(part.substr(first, last - first + 1));
+  }
+  return parts;
+}
+
+std::vector<Topic> ReadTopics(const std::string& rtf) {
+  std::vector<Topic> topics;
+  const std::string footnote = "{\\footnote ";
+  for (size_t at = rtf.find(footnote); at != std::string::npos; at = rtf.find(footnote, at + 1)) {
+    char mark = at > 0 ? rtf[at - 1] : ' ';
+    std::string text = GroupText(rtf, at + footnote.size());
+    if (mark == '#') topics.push_back({text, {}, {}, {}});
+    if (topics.empty()) continue;
+    if (mark == 'K') topics.back().keywords = Split(text, ';');
+    if (mark == '+') topics.back().browse.push_back(Split(text, ';').at(0));
+  }
+  // A hotspot's hidden text stands right behind the visible part's group.
+  const std::string hidden = "}{\\v ";
+  size_t topic = 0;
+  std::vector<size_t> starts;
+  for (size_t at = rtf.find("#{\\footnote "); at != std::string::npos; at = rtf.find("#{\\footnote ", at + 1)) {
+    starts.push_back(at);
+  }
+  for (size_t at = rtf.find(hidden); at != std::string::npos; at = rtf.find(hidden, at + 1)) {
+    while (topic + 1 < starts.size() && starts[topic + 1] < at) ++topic;
+    std::string target = GroupText(rtf, at + hidden.size());
+    if (!target.empty() && target[0] != '!') topics.at(topic).targets.push_back(target);
+  }
+  return topics;
+}
+
+class HelpSourcesTest : public FolderTest {
+ protected:
+  // Copies the help sources into the test's folder and runs quillmark
+  // compile there; returns the RTF it wrote.
+  std::string Compile(const std::string& base) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUILLMARK_SOURCE_DIR) + "/docs")) {
+      std::string extension = entry.path().extension().string();
+      if (extension == ".src" || extension == ".h" || extension == ".bmp") {
+        std::filesystem::copy_file(entry.path(), entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+    std::string command = std::string(QUILLMARK_BINARY_DIR) + "/app/quillmark compile " + base +
+                          " >stdout.txt 2>stderr.txt </dev/null";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << base << ": " << ReadFile("stderr.txt");
+    EXPECT_EQ(ReadFile("stdout.txt"),
+              "quillmark: Success! Topic file, HPJ file, and Header file successfully created!\n");
+    EXPECT_EQ(ReadFile("stderr.txt"), "");
+    std::string upper = base;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(FileExists(upper + ".HHH"));
+    EXPECT_TRUE(FileExists(upper + ".HPJ"));
+    std::string rtf = ReadFile(upper + ".RTF");
+    EXPECT_FALSE(rtf.empty());
+    std::string lf;
+    for (char c : rtf)
+      if (c != '\r') lf += c;
+    return lf;
+  }
+
+  const Topic* Find(const std::vector<Topic>& topics, const std::string& context) {
+    for (const Topic& topic : topics)
+      if (topic.context == context) return &topic;
+    return nullptr;
+  }
+};
+
+const char* const kSources[] = {"quilmk31", "qlkshell"};
+
+TEST_F(HelpSourcesTest, EveryCommandHasATopicWithItsKeywordInTheBrowseSequence) {
+  std::vector<Topic> topics = ReadTopics(Compile("quilmk31"));
+  std::set<std::string> steps;
+  int commands = 0;
+  for (int c = static_cast<int>(Command::Include); c <= static_cast<int>(Command::HpjBaggage); ++c) {
+    std::string word(CommandWord(static_cast<Command>(c)));
+    ++commands;
+    const Topic* found = nullptr;
+    for (const Topic& topic : topics)
+      for (const std::string& keyword : topic.keywords)
+        if (keyword == word) found = &topic;
+    if (found == nullptr) {
+      ADD_FAILURE() << "no topic has the keyword " << word;
+      continue;
+    }
+    ASSERT_EQ(found->browse.size(), 1u) << found->context;
+    EXPECT_EQ(found->browse[0].rfind("commands:", 0), 0u) << found->context << ": " << found->browse[0];
+    EXPECT_TRUE(steps.insert(found->browse[0]).second) << "two topics at " << found->browse[0];
+  }
+  EXPECT_EQ(commands, 31);
+}
+
+// The ten buttons' ids, as the shell window gives them, with their topics.
+TEST_F(HelpSourcesTest, MapHeaderGivesEachButtonsTopicItsId) {
+  const std::map<std::string, int> expected = {
+      {"btn_compile_rtf", IDB_COMPILE_RTF},   {"btn_help_compiler", IDB_HELP_COMPILER},
+      {"btn_quillmark_help", IDB_QUILLMARK_HELP}, {"btn_view_help", IDB_VIEW_HELP},
+      {"btn_deskrow_help", IDB_DESKROW_HELP}, {"btn_configure", IDB_CONFIGURE},
+      {"btn_about", IDB_ABOUT},               {"btn_exit", IDB_EXIT},
+      {"btn_error_file", IDB_ERROR_FILE},     {"btn_text_editor", IDB_TEXT_EDITOR}};
+  std::vector<Topic> topics = ReadTopics(Compile("qlkshell"));
+  std::string project = ReadFile("QLKSHELL.HPJ");
+  std::string map = project.substr(project.find("[MAP]"));
+  map = map.substr(0, map.find("[BUILDTAGS]"));
+  EXPECT_NE(map.find("#include <qlkshell_ids.h>"), std::string::npos) << map;
+
+  std::map<std::string, int> defined;
+  std::set<int> numbers;
+  std::istringstream header(ReadFile("qlkshell_ids.h"));
+  const std::regex define(R"(#define\s+(\S+)\s+(\d+)\s*)");
+  std::smatch match;
+  for (std::string line; std::getline(header, line);) {
+    if (!std::regex_match(line, match, define)) continue;
+    defined[match[1]] = std::stoi(match[2]);
+    numbers.insert(std::stoi(match[2]));
+    EXPECT_NE(Find(topics, match[1]), nullptr) << match[1] << " is no topic of qlkshell.src";
+  }
+  EXPECT_EQ(defined, expected);
+  EXPECT_EQ(numbers.size(), 10u);
+  EXPECT_EQ(*numbers.begin(), 1100);
+  EXPECT_EQ(*numbers.rbegin(), 1109);
+}
+
+TEST_F(HelpSourcesTest, EveryHotspotAndOptionNamesADefinedTopic) {
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    std::vector<Topic> topics = ReadTopics(Compile(source));
+    std::set<std::string> contexts;
+    const std::regex valid("[0-9A-Za-z._]{1,255}");
+    for (const Topic& topic : topics) {
+      EXPECT_TRUE(std::regex_match(topic.context, valid)) << "context string '" << topic.context << "'";
+      EXPECT_TRUE(contexts.insert(topic.context).second) << "two topics " << topic.context;
+    }
+    int hotspots = 0;
+    for (const Topic& topic : topics) {
+      for (const std::string& target : topic.targets) {
+        ++hotspots;
+        EXPECT_TRUE(contexts.count(target)) << topic.context << " jumps to the undefined " << target;
+      }
+    }
+    EXPECT_GT(hotspots, 20);
+    std::string upper = source;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string project = ReadFile(upper + ".HPJ");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(project, match, std::regex("CONTENTS=(\\S+)")));
+    EXPECT_TRUE(contexts.count(match[1])) << "CONTENTS=" << match[1];
+    std::string alias = project.substr(project.find("[ALIAS]"));
+    alias = alias.substr(0, alias.find("[WINDOWS]"));
+    const std::regex alias_line("\\S+=(\\S+)");
+    for (std::sregex_iterator it(alias.begin(), alias.end(), alias_line), end; it != end; ++it) {
+      EXPECT_TRUE(contexts.count((*it)[1])) << "alias of " << (*it)[1];
+    }
+  }
+}
+
+TEST_F(HelpSourcesTest, GlossaryWordsArePopups) {
+  std::vector<Topic> topics = ReadTopics(Compile("quilmk31"));
+  const Topic* glossary = Find(topics, "glossary");
+  ASSERT_NE(glossary, nullptr);
+  std::set<std::string> entries;
+  for (const Topic& topic : topics)
+    if (topic.context.rfind("gloss_", 0) == 0) entries.insert(topic.context);
+  std::set<std::string> listed(glossary->targets.begin(), glossary->targets.end());
+  EXPECT_EQ(listed, entries) << "the glossary lists every gloss_ topic and nothing else";
+  // Glossary words are pop-ups (underlined), not jumps (double-underlined).
+  std::string rtf = ReadFile("QUILMK31.RTF");
+  const std::regex jump_to_glossary(R"(\{\\uldb [^}]*\}\{\\v gloss_)");
+  EXPECT_FALSE(std::regex_search(rtf, jump_to_glossary));
+  EXPECT_GE(entries.size(), 15u);
+}
+
+// The control words that the help compiler knows; text is never escaped on
+// its way into the topic file, so an unescaped brace or backslash in the
+// sources shows up here as a broken group or an unknown word.
+TEST_F(HelpSourcesTest, TopicFileIsBalancedAndUsesKnownControlWords) {
+  const std::set<std::string> known = {
+      "rtf", "ansi", "deff", "fonttbl", "f", "froman", "fdecor", "fswiss", "colortbl", "red",
+      "green", "blue", "footnote", "page", "par", "pard", "plain", "line", "tab", "b", "i",
+      "ul", "uldb", "v", "fs", "cf", "qc", "ql"};
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    std::string rtf = Compile(source);
+    int depth = 0;
+    size_t line = 1;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+      char c = rtf[i];
+      if (c == '\n') ++line;
+      if (c == '{') ++depth;
+      if (c == '}') {
+        --depth;
+        ASSERT_TRUE(depth > 0 || i + 1 == rtf.size()) << "group closed too early, line " << line;
+      }
+      if (c != '\\') continue;
+      char next = i + 1 < rtf.size() ? rtf[i + 1] : '\0';
+      if (next == '\\' || next == '{' || next == '}') {
+        ++i;
+        continue;
+      }
+      size_t end = i + 1;
+      while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+      std::string word = rtf.substr(i + 1, end - i - 1);
+      EXPECT_TRUE(known.count(word)) << "control word \\" << word << (next) << " on line " << line;
+    }
+    EXPECT_EQ(depth, 0);
+  }
+}
+
+// A line end is no space in RTF: a text line that ends in a word, followed by
+// one that begins with a word, runs the two together.
+TEST_F(HelpSourcesTest, NoWordsRunTogetherAcrossLines) {
+  const std::regex ends_in_control(R"(\\[a-z]+-?[0-9]*$)");
+  const std::regex control_only(R"(^(\\[a-z]+-?[0-9]* ?)+$)");
+  const std::regex breaks(R"(\\(par|line|page|pard|tab)\b)");
+  const std::regex footnote(R"(^[#$K+!]\{\\footnote)");
+  auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::string(".,;:)?!'\"").find(c) != std::string::npos; };
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    std::istringstream in(Compile(source));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    for (size_t n = 0; n + 1 < lines.size(); ++n) {
+      const std::string& line = lines[n];
+      if (line.empty() || !is_word(line.back()) || std::regex_search(line, ends_in_control) ||
+          std::regex_search(line, footnote)) {
+        continue;  // a footnote's text ends inside its own group
+      }
+      size_t next = n + 1;
+      bool separated = false;
+      while (next < lines.size()) {
+        std::string rest = lines[next].substr(lines[next].find_first_not_of('}') == std::string::npos
+                                                  ? lines[next].size()
+                                                  : lines[next].find_first_not_of('}'));
+        if (!rest.empty() && !std::regex_match(rest, control_only)) break;
+        if (std::regex_search(rest, breaks)) separated = true;
+        ++next;
+      }
+      if (separated || next == lines.size()) continue;
+      std::string following = lines[next].substr(lines[next].find_first_not_of('}'));
+      if (std::regex_search(following, footnote)) continue;
+      bool word_follows = is_word(following[0]) || following.rfind("{\\b", 0) == 0 ||
+                          following.rfind("{\\i", 0) == 0 || following.rfind("{\\ul", 0) == 0 ||
+                          following.rfind("{\\f1", 0) == 0;
+      EXPECT_FALSE(word_follows) << "line " << n + 1 << " runs into the next: '" << line << "' + '"
+                                 << following.substr(0, 30) << "'";
+    }
+  }
+}
+
+}  // namespace
