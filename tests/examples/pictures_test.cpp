@@ -2,7 +2,11 @@
 // headers as a picture reader expects them, and their pixels as drawn.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -115,13 +119,30 @@ std::vector<std::uint32_t> DecodePixels(const std::string& b, const Header& h) {
   return pixels;
 }
 
+// make_pictures run into a fresh tree writes every committed picture again,
+// byte for byte.
 TEST(PicturesTest, CommittedFilesAreTheGeneratorsBytes) {
+  char pattern[] = "/tmp/quillmark-pictures-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  std::filesystem::path tree = pattern;
+  std::filesystem::create_directories(tree / "examples");
+  std::filesystem::create_directories(tree / "docs");
+  std::string command = std::string(QUILLMARK_BINARY_DIR) + "/examples/make_pictures " + tree.string();
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  size_t written = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+    if (entry.is_regular_file()) ++written;
+  }
+  EXPECT_EQ(written, AllPictures().size());
   for (const PictureFile& file : AllPictures()) {
     std::string path = file.folder + "/" + file.name;
-    std::string made = EncodeBmp(file.picture, file.header, file.packing);
-    EXPECT_TRUE(made == ReadSourceFile(path))
+    std::ifstream in(tree / path, std::ios::binary);
+    std::ostringstream made;
+    made << in.rdbuf();
+    EXPECT_TRUE(made.str() == ReadSourceFile(path))
         << path << " differs from what make_pictures writes: run `cmake --build build --target pictures`";
   }
+  std::filesystem::remove_all(tree);
 }
 
 // What each file must be, written down apart from the generator.
