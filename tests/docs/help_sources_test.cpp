@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -206,6 +207,37 @@ TEST_F(HelpSourcesTest, EveryHotspotAndOptionNamesADefinedTopic) {
     for (std::sregex_iterator it(alias.begin(), alias.end(), alias_line), end; it != end; ++it) {
       EXPECT_TRUE(contexts.count((*it)[1])) << "alias of " << (*it)[1];
     }
+  }
+}
+
+// The help file finds a topic by the hash of its context string, letters
+// folded to one case: two context strings of one hash cannot both be found.
+std::int32_t ContextHash(const std::string& context) {
+  std::uint32_t hash = 0;
+  for (char c : context) {
+    unsigned value = 0;
+    if (c >= '1' && c <= '9') value = c - '0';
+    if (c == '0') value = 10;
+    if (c == '.') value = 12;
+    if (c == '_') value = 13;
+    if (std::isalpha(static_cast<unsigned char>(c))) value = 17 + (std::toupper(static_cast<unsigned char>(c)) - 'A');
+    hash = hash * 43 + value;
+  }
+  return static_cast<std::int32_t>(hash);
+}
+
+TEST_F(HelpSourcesTest, ContextStringsHaveDistinctHashes) {
+  ASSERT_EQ(ContextHash("Intro"), 87923292);
+  ASSERT_EQ(ContextHash("Quillmark_Main_Window"), -55112543);
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    std::map<std::int32_t, std::string> hashes = {{ContextHash("CREATE"), "CREATE"}};
+    for (const Topic& topic : ReadTopics(Compile(source))) {
+      if (topic.context == "CREATE") continue;
+      auto [it, added] = hashes.emplace(ContextHash(topic.context), topic.context);
+      EXPECT_TRUE(added) << topic.context << " and " << it->second << " have one hash";
+    }
+    EXPECT_GT(hashes.size(), 20u);
   }
 }
 
