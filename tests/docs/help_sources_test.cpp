@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -82,6 +81,15 @@ std::vector<Topic> ReadTopics(const std::string& rtf) {
     if (!target.empty() && target[0] != '!') topics.at(topic).targets.push_back(target);
   }
   return topics;
+}
+
+// The lines of a project file's section, without its heading.
+std::string Section(const std::string& project, const std::string& name) {
+  size_t heading = project.find("[" + name + "]");
+  if (heading == std::string::npos) return "";
+  size_t start = project.find('\n', heading);
+  size_t end = project.find("\n[", start);
+  return project.substr(start + 1, end == std::string::npos ? std::string::npos : end - start);
 }
 
 class HelpSourcesTest : public FolderTest {
@@ -156,20 +164,20 @@ TEST_F(HelpSourcesTest, MapHeaderGivesEachButtonsTopicItsId) {
       {"btn_error_file", IDB_ERROR_FILE},     {"btn_text_editor", IDB_TEXT_EDITOR}};
   std::vector<Topic> topics = ReadTopics(Compile("qlkshell"));
   std::string project = ReadFile("QLKSHELL.HPJ");
-  std::string map = project.substr(project.find("[MAP]"));
-  map = map.substr(0, map.find("[BUILDTAGS]"));
+  std::string map = Section(project, "MAP");
   EXPECT_NE(map.find("#include <qlkshell_ids.h>"), std::string::npos) << map;
 
   std::map<std::string, int> defined;
   std::set<int> numbers;
   std::istringstream header(ReadFile("qlkshell_ids.h"));
-  const std::regex define(R"(#define\s+(\S+)\s+(\d+)\s*)");
-  std::smatch match;
   for (std::string line; std::getline(header, line);) {
-    if (!std::regex_match(line, match, define)) continue;
-    defined[match[1]] = std::stoi(match[2]);
-    numbers.insert(std::stoi(match[2]));
-    EXPECT_NE(Find(topics, match[1]), nullptr) << match[1] << " is no topic of qlkshell.src";
+    std::istringstream words(line);
+    std::string directive, name;
+    int number = 0;
+    if (!(words >> directive >> name >> number) || directive != "#define") continue;
+    defined[name] = number;
+    numbers.insert(number);
+    EXPECT_NE(Find(topics, name), nullptr) << name << " is no topic of qlkshell.src";
   }
   EXPECT_EQ(defined, expected);
   EXPECT_EQ(numbers.size(), 10u);
@@ -182,9 +190,11 @@ TEST_F(HelpSourcesTest, EveryHotspotAndOptionNamesADefinedTopic) {
     SCOPED_TRACE(source);
     std::vector<Topic> topics = ReadTopics(Compile(source));
     std::set<std::string> contexts;
-    const std::regex valid("[0-9A-Za-z._]{1,255}");
     for (const Topic& topic : topics) {
-      EXPECT_TRUE(std::regex_match(topic.context, valid)) << "context string '" << topic.context << "'";
+      bool valid = !topic.context.empty() && topic.context.size() <= 255;
+      for (char c : topic.context)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') valid = false;
+      EXPECT_TRUE(valid) << "context string '" << topic.context << "'";
       EXPECT_TRUE(contexts.insert(topic.context).second) << "two topics " << topic.context;
     }
     int hotspots = 0;
@@ -198,14 +208,18 @@ TEST_F(HelpSourcesTest, EveryHotspotAndOptionNamesADefinedTopic) {
     std::string upper = source;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string project = ReadFile(upper + ".HPJ");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(project, match, std::regex("CONTENTS=(\\S+)")));
-    EXPECT_TRUE(contexts.count(match[1])) << "CONTENTS=" << match[1];
-    std::string alias = project.substr(project.find("[ALIAS]"));
-    alias = alias.substr(0, alias.find("[WINDOWS]"));
-    const std::regex alias_line("\\S+=(\\S+)");
-    for (std::sregex_iterator it(alias.begin(), alias.end(), alias_line), end; it != end; ++it) {
-      EXPECT_TRUE(contexts.count((*it)[1])) << "alias of " << (*it)[1];
+    std::string contents = Section(project, "OPTIONS");
+    size_t option = contents.find("CONTENTS=");
+    ASSERT_NE(option, std::string::npos);
+    std::istringstream(contents.substr(option + 9)) >> contents;
+    EXPECT_TRUE(contexts.count(contents)) << "CONTENTS=" << contents;
+    std::istringstream aliases(Section(project, "ALIAS"));
+    for (std::string line; std::getline(aliases, line);) {
+      size_t equals = line.find('=');
+      if (line.empty() || line[0] == ';' || equals == std::string::npos) continue;
+      std::string target;
+      std::istringstream(line.substr(equals + 1)) >> target;
+      EXPECT_TRUE(contexts.count(target)) << "alias of " << target;
     }
   }
 }
@@ -252,8 +266,11 @@ TEST_F(HelpSourcesTest, GlossaryWordsArePopups) {
   EXPECT_EQ(listed, entries) << "the glossary lists every gloss_ topic and nothing else";
   // Glossary words are pop-ups (underlined), not jumps (double-underlined).
   std::string rtf = ReadFile("QUILMK31.RTF");
-  const std::regex jump_to_glossary(R"(\{\\uldb [^}]*\}\{\\v gloss_)");
-  EXPECT_FALSE(std::regex_search(rtf, jump_to_glossary));
+  for (size_t at = rtf.find("}{\\v gloss_"); at != std::string::npos; at = rtf.find("}{\\v gloss_", at + 1)) {
+    size_t opened = rtf.rfind("{\\u", at);
+    ASSERT_NE(opened, std::string::npos);
+    EXPECT_EQ(rtf.compare(opened, 5, "{\\ul "), 0) << rtf.substr(opened, at - opened + 20);
+  }
   EXPECT_GE(entries.size(), 15u);
 }
 
@@ -293,13 +310,42 @@ TEST_F(HelpSourcesTest, TopicFileIsBalancedAndUsesKnownControlWords) {
   }
 }
 
+// "#{\\footnote" and the other footnote marks at the start of a line.
+bool IsFootnote(const std::string& line) {
+  return line.size() > 1 && std::string("#$K+!").find(line[0]) != std::string::npos &&
+         line.compare(1, 10, "{\\footnote") == 0;
+}
+
+// The line ends in a control word such as \\fs20 (a line end delimits it).
+bool EndsInControlWord(const std::string& line) {
+  size_t at = line.size();
+  while (at > 0 && std::isdigit(static_cast<unsigned char>(line[at - 1]))) --at;
+  if (at > 0 && line[at - 1] == '-') --at;
+  size_t letters = at;
+  while (at > 0 && std::islower(static_cast<unsigned char>(line[at - 1]))) --at;
+  return letters > at && at > 0 && line[at - 1] == '\\' && (at < 2 || line[at - 2] != '\\');
+}
+
+// The line holds nothing but control words (each with an optional number and
+// delimiting space); their names go to `words`.
+bool ControlWordsOnly(const std::string& line, std::vector<std::string>& words) {
+  size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] != '\\') return false;
+    size_t start = ++at;
+    while (at < line.size() && std::islower(static_cast<unsigned char>(line[at]))) ++at;
+    if (at == start) return false;
+    words.push_back(line.substr(start, at - start));
+    if (at < line.size() && line[at] == '-') ++at;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+    if (at < line.size() && line[at] == ' ') ++at;
+  }
+  return true;
+}
+
 // A line end is no space in RTF: a text line that ends in a word, followed by
 // one that begins with a word, runs the two together.
 TEST_F(HelpSourcesTest, NoWordsRunTogetherAcrossLines) {
-  const std::regex ends_in_control(R"(\\[a-z]+-?[0-9]*$)");
-  const std::regex control_only(R"(^(\\[a-z]+-?[0-9]* ?)+$)");
-  const std::regex breaks(R"(\\(par|line|page|pard|tab)\b)");
-  const std::regex footnote(R"(^[#$K+!]\{\\footnote)");
   auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::string(".,;:)?!'\"").find(c) != std::string::npos; };
   for (const char* source : kSources) {
     SCOPED_TRACE(source);
@@ -310,8 +356,7 @@ TEST_F(HelpSourcesTest, NoWordsRunTogetherAcrossLines) {
     }
     for (size_t n = 0; n + 1 < lines.size(); ++n) {
       const std::string& line = lines[n];
-      if (line.empty() || !is_word(line.back()) || std::regex_search(line, ends_in_control) ||
-          std::regex_search(line, footnote)) {
+      if (line.empty() || !is_word(line.back()) || EndsInControlWord(line) || IsFootnote(line)) {
         continue;  // a footnote's text ends inside its own group
       }
       size_t next = n + 1;
@@ -320,13 +365,15 @@ TEST_F(HelpSourcesTest, NoWordsRunTogetherAcrossLines) {
         std::string rest = lines[next].substr(lines[next].find_first_not_of('}') == std::string::npos
                                                   ? lines[next].size()
                                                   : lines[next].find_first_not_of('}'));
-        if (!rest.empty() && !std::regex_match(rest, control_only)) break;
-        if (std::regex_search(rest, breaks)) separated = true;
+        std::vector<std::string> words;
+        if (!rest.empty() && !ControlWordsOnly(rest, words)) break;
+        for (const std::string& word : words)
+          if (word == "par" || word == "line" || word == "page" || word == "pard" || word == "tab") separated = true;
         ++next;
       }
       if (separated || next == lines.size()) continue;
       std::string following = lines[next].substr(lines[next].find_first_not_of('}'));
-      if (std::regex_search(following, footnote)) continue;
+      if (IsFootnote(following)) continue;
       bool word_follows = is_word(following[0]) || following.rfind("{\\b", 0) == 0 ||
                           following.rfind("{\\i", 0) == 0 || following.rfind("{\\ul", 0) == 0 ||
                           following.rfind("{\\f1", 0) == 0;

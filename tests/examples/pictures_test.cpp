@@ -4,11 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -229,26 +229,46 @@ TEST(PicturesTest, RunLengthCodes) {
   }
 }
 
+// The words of a line, split at spaces, semicolons and double quotes.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line + " ") {
+    if (c == ' ' || c == ';' || c == '"' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
 // Every picture that a command of a metascript in examples/ or docs/ names
 // stands beside it (pictures named in the text are only words).
 TEST(PicturesTest, EveryNamedPictureExists) {
-  const std::regex picture_command(R"(^ *\.(BITMAP|LBITMAP|RBITMAP|BMLINK|POP|MACROLINK|HPJBITMAP) (.*)$)",
-                                   std::regex::icase);
-  const std::regex picture_name(R"([A-Za-z0-9_]+\.bmp)");
+  const std::vector<std::string> picture_commands = {".BITMAP", ".LBITMAP", ".RBITMAP", ".BMLINK",
+                                                     ".POP", ".MACROLINK", ".HPJBITMAP"};
   int named = 0;
   for (const char* source : {"examples/guide.src", "examples/reference.src", "docs/quilmk31.src",
-                             "docs/qlkshell.src"}) {
+                             "docs/qmcmds.src", "docs/qmtools.src", "docs/qlkshell.src"}) {
     std::string folder = std::string(source).substr(0, std::string(source).find('/'));
     std::istringstream lines(ReadSourceFile(source));
     ASSERT_TRUE(lines.str().size() > 0) << source;
-    std::smatch command;
     for (std::string line; std::getline(lines, line);) {
-      if (!std::regex_match(line, command, picture_command)) continue;
-      std::string rest = command[2];
-      for (std::sregex_iterator it(rest.begin(), rest.end(), picture_name), end; it != end; ++it) {
+      std::vector<std::string> words = Words(line);
+      if (words.empty()) continue;
+      std::string command = words[0];
+      for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (std::find(picture_commands.begin(), picture_commands.end(), command) == picture_commands.end()) {
+        continue;
+      }
+      for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.size() < 5 || word.compare(word.size() - 4, 4, ".bmp") != 0) continue;
         ++named;
-        EXPECT_FALSE(ReadSourceFile(folder + "/" + it->str()).empty())
-            << source << " names " << it->str() << ", which is not in " << folder;
+        EXPECT_FALSE(ReadSourceFile(folder + "/" + word).empty())
+            << source << " names " << word << ", which is not in " << folder;
       }
     }
   }
