@@ -132,6 +132,33 @@ class HelpSourcesTest : public FolderTest {
 
 const char* const kSources[] = {"quilmk31", "qlkshell"};
 
+// Once quillmark has its help compiler, both help files build without an
+// error, and the only warnings are those of pictures.
+TEST_F(HelpSourcesTest, HelpCompilerBuildsBothWithoutErrors) {
+  std::string quillmark = std::string(QUILLMARK_BINARY_DIR) + "/app/quillmark";
+  ASSERT_EQ(std::system((quillmark + " --help >help.txt 2>&1").c_str()), 0);
+  if (ReadFile("help.txt").find("\n  hc ") == std::string::npos) {
+    GTEST_SKIP() << "quillmark has no hc command yet";
+  }
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    Compile(source);
+    std::string upper = source;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int status = std::system((quillmark + " hc " + upper + ".HPJ >hc.txt 2>&1 </dev/null").c_str());
+    std::string messages = ReadFile("hc.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << messages;
+    EXPECT_TRUE(FileExists(upper + ".HLP"));
+    std::istringstream lines(messages);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_NE(line.rfind("Error", 0), 0u) << line;
+      if (line.rfind("Warning", 0) == 0) {
+        EXPECT_NE(line.find(".bmp"), std::string::npos) << line;
+      }
+    }
+  }
+}
+
 TEST_F(HelpSourcesTest, EveryCommandHasATopicWithItsKeywordInTheBrowseSequence) {
   std::vector<Topic> topics = ReadTopics(Compile("quilmk31"));
   std::set<std::string> steps;
