@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "compiler/build_outputs.h"
 #include "compiler/messages.h"
 #include "resources/string_table.h"
 
@@ -349,6 +350,8 @@ bool ScriptReader::Switch(std::string_view include_line, size_t word_end,
   unsigned failure = 0;
   if (!OpenFile(name, identity)) {
     failure = IDS_SCRIPT_OPEN;
+  } else if (IsBuildOutput(identity)) {
+    failure = IDS_INCLUDE_OUTPUT;
   } else if (!opened_.insert(identity).second) {
     failure = IDS_INCLUDE_LOOP;
   }

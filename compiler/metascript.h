@@ -105,9 +105,9 @@ class ScriptReader {
 
   // The next line that is neither a comment nor an .INCLUDE. Its text stays
   // valid until the next call. False at the end of the input, and when an
-  // included file could not be opened, shown with (10,1), or (17,1) when
-  // this pass has opened it already (an include loop); failed() then tells
-  // the two apart.
+  // included file could not be opened, shown with (10,1), (17,1) when
+  // this pass has opened it already (an include loop), or (18,1) when it is
+  // an output of the build; failed() then tells them apart.
   bool Next(ScriptLine& line);
 
   bool failed() const { return failed_; }
