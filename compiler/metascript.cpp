@@ -390,6 +390,10 @@ bool ScriptReader::NextRead(ScriptLine& line) {
     }
     if (all_ || command == wanted_) return true;
   }
+  if (input_.failed()) {
+    ReadFailed();
+    return false;
+  }
   KeepComplete();
   input_.Close();
   open_ = false;
@@ -437,6 +441,14 @@ bool ScriptReader::Include(std::string_view include_line, size_t word_end,
   Keep(line);
   KeepComplete();
   return Switch(include_line, word_end, may_report);
+}
+
+void ScriptReader::ReadFailed() {
+  ReportError(IDS_SCRIPT_OPEN, name_);
+  input_.Close();
+  keeping_.reset();
+  failed_ = true;
+  open_ = false;
 }
 
 void ScriptReader::EndFile() {

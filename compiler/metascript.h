@@ -104,7 +104,8 @@ class ScriptReader {
   bool Open(const std::string& name);
 
   // The next line that is neither a comment nor an .INCLUDE. Its text stays
-  // valid until the next call. False at the end of the input, and when an
+  // valid until the next call. False at the end of the input; when reading
+  // a file failed, shown with (10,1) naming the file; and when an
   // included file could not be opened, shown with (10,1), (17,1) when
   // this pass has opened it already (an include loop), or (18,1) when it is
   // an output of the build; failed() then tells them apart.
@@ -125,6 +126,9 @@ class ScriptReader {
   bool Include(std::string_view include_line, size_t word_end,
                const std::function<bool()>& may_report = {});
   void EndFile();
+  // Instead, when reading the file failed: shows (10,1) naming it, and the
+  // pass fails.
+  void ReadFailed();
 
  private:
   bool OpenFile(const std::string& name, FileIdentity& identity);

@@ -90,6 +90,11 @@ Next AfterSegment(const TopicSegment& segment, ScriptReader& reader, OutputFile&
                   SegmentQueue& segments) {
   reader.Took(segment.lines(), segment.kept());
   if (out.failed()) return Next::Stop;
+  if (segment.read_failed()) {
+    segments.Discard();
+    reader.ReadFailed();
+    return Next::Stop;
+  }
   if (segment.has_include()) {
     // The .INCLUDE ends the file: the chunks behind it are not used.
     segments.Discard();

@@ -29,6 +29,7 @@ bool TopicSegment::Make(int fd, size_t block) {
   bool read = chunk.ReadLines(fd, block, kMostMade);
   Run(chunk);
   ends_input_ = chunk.ends_input();
+  read_failed_ = chunk.read_failed();
   next_block_ = chunk.next_block();
   return read;
 }
@@ -42,6 +43,7 @@ void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topi
   chunk_.ReadLines(fd, block, TextChunk::kNoLimit, helpers);
   Run(chunk_);
   ends_input_ = chunk_.ends_input();
+  read_failed_ = chunk_.read_failed();
   next_block_ = chunk_.next_block();
   Update(topic);
 }

@@ -48,6 +48,8 @@ class TopicSegment {
 
   // Whether the input ends in the chunk.
   bool ends_input() const { return ends_input_; }
+  // Whether reading the chunk failed: it is empty and ends the input.
+  bool read_failed() const { return read_failed_; }
   // The first block whose chunk may hold lines after this chunk's.
   size_t next_block() const { return next_block_; }
 
@@ -70,6 +72,7 @@ class TopicSegment {
 
   TextChunk chunk_;  // for Write; Make reads into its thread's own
   bool ends_input_ = false;
+  bool read_failed_ = false;
   size_t next_block_ = 0;
   OutputFile text_;
   OutputFile* out_ = &text_;  // where the text goes: text_, or the file

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 namespace {
 
+std::atomic<ReadAtCall> g_read_at{nullptr};
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -90,3 +92,10 @@ bool WriteFully(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+ssize_t ReadAt(int fd, void* bytes, size_t count, off_t offset) {
+  ReadAtCall call = g_read_at.load(std::memory_order_relaxed);
+  return call != nullptr ? call(fd, bytes, count, offset) : ::pread(fd, bytes, count, offset);
+}
+
+void UseReadAt(ReadAtCall call) { g_read_at.store(call); }

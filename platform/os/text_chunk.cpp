@@ -1,11 +1,14 @@
 #include "platform/os/text_chunk.h"
 
+#include "platform/os/files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <future>
 #include <string_view>
 
@@ -58,11 +61,13 @@ uint64_t ByteBits(const char* bytes, char c) { return ByteBitsPortable(bytes, c)
 size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers) {
   Reserve(used_ + length);
   char* into = bytes_.get() + used_;
-  auto read = [fd](char* bytes, size_t offset, size_t length) {
+  std::atomic<bool> failed{false};
+  auto read = [fd, &failed](char* bytes, size_t offset, size_t length) {
     size_t done = 0;
     while (done < length) {
-      ssize_t got = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+      ssize_t got = ReadAt(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) failed = true;
       if (got <= 0) break;
       done += static_cast<size_t>(got);
     }
@@ -72,6 +77,7 @@ size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers)
   if (helpers == nullptr || length < 2 * kPiece) {
     size_t done = read(into, offset, length);
     used_ += done;
+    read_failed_ = read_failed_ || failed;
     return done;
   }
   // Pieces at their offsets, read at once; the read ends with the first
@@ -91,6 +97,7 @@ size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers)
     if (got[i] < std::min(kPiece, length - i * kPiece)) break;
   }
   used_ += total;
+  read_failed_ = read_failed_ || failed;
   return total;
 }
 
@@ -102,6 +109,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
   // usually ends.
   size_t wanted = kBlockSize + kLookAhead;
   size_t got = Read(fd, offset, wanted);
+  if (read_failed_) return Failed(block);
   const char* bytes = bytes_.get();
   size_t in_block = std::min(got, kBlockSize);
   size_t from = 0;
@@ -133,6 +141,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
   } else {
     ends_input_ = got < wanted;
   }
+  if (read_failed_) return Failed(block);
   if (!complete || end - begin_ > most) {
     Clear();
     next_block_ = block + 1;
@@ -148,6 +157,14 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
     ends_input_ = true;
   }
   Prepare();
+  return true;
+}
+
+// A read of the file failed: the chunk is empty and ends the input.
+bool TextChunk::Failed(size_t block) {
+  Clear();
+  read_failed_ = ends_input_ = true;
+  next_block_ = block + 1;
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "compiler/header_file.h"
 #include "compiler/project_file.h"
 #include "compiler/topic_file.h"
+#include "platform/os/files.h"
 #include "tests/compiler/topic_expectations.h"
 #include "tests/support/test_folder.h"
 
@@ -392,6 +393,65 @@ TEST_F(FaultTest, AnOutputThatIsNotARegularFileIsRefusedUnopened) {
   EXPECT_EQ(MakeHelp("guide"), 1);
   EXPECT_EQ(ReadFile("elsewhere.txt"), "kept");
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("GUIDE.HHH")));
+}
+
+// A read that fails with EIO for one file from a given offset on, as a
+// failing disk gives.
+ino_t g_failing_inode = 0;
+off_t g_failing_from = 0;
+
+ssize_t FailingRead(int fd, void* bytes, size_t count, off_t offset) {
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && info.st_ino == g_failing_inode && offset + static_cast<off_t>(count) > g_failing_from) {
+    errno = EIO;
+    return -1;
+  }
+  return ::pread(fd, bytes, count, offset);
+}
+
+class FailingReads {
+ public:
+  FailingReads(const std::string& file, off_t from) {
+    struct stat info;
+    ::stat(file.c_str(), &info);
+    g_failing_inode = info.st_ino;
+    g_failing_from = from;
+    UseReadAt(FailingRead);
+  }
+  ~FailingReads() { UseReadAt(nullptr); }
+};
+
+TEST_F(FaultTest, AReadErrorFailsThePassNamingTheFile) {
+  std::string large;
+  while (large.size() < 600 * 1024) large += ".TOPIC t" + std::to_string(large.size()) + "\nText of it.\n";
+  struct Case {
+    const char* name;
+    std::string guide;  // guide.src
+    const char* failing;
+    off_t from;
+    const char* subject;
+  } cases[] = {
+      {"the metascript at its start", ".TOPIC a\ntext\n", "guide.src", 0, "GUIDE.SRC"},
+      {"an include halfway", ".TOPIC a\n.INCLUDE part.src\n", "part.src", 8, "part.src"},
+      {"a large metascript halfway", large, "guide.src", 300 * 1024, "GUIDE.SRC"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("guide.src", c.guide);
+    WriteFile("part.src", ".TOPIC b\nmore text\n.HPJOPT x\n");
+    platform.messages.clear();
+    ASSERT_EQ(MakeHelp("guide"), 1) << c.name;
+    const std::vector<std::string> good = Outputs();
+    FailingReads failing(c.failing, c.from);
+    EXPECT_EQ(MakeHelp("guide"), 0) << c.name;
+    EXPECT_EQ(platform.Codes(), std::vector<unsigned>{10}) << c.name;
+    EXPECT_EQ(platform.messages.at(0).subject, c.subject) << c.name;
+    EXPECT_EQ(Outputs(), good) << c.name;
+    // The header and project passes read for themselves, too.
+    platform.messages.clear();
+    EXPECT_EQ(CreateHeaderFromMetascript("GUIDE.SRC", "OTHER.HHH"), 0) << c.name;
+    EXPECT_EQ(CreateHPJOptionsFromMetascript("GUIDE.SRC", "OTHER.HPJ"), 0) << c.name;
+    EXPECT_EQ(platform.Codes(), (std::vector<unsigned>{10, 10})) << c.name;
+  }
 }
 
 // A pid that has ended: a child that exits at once.
