@@ -321,6 +321,10 @@ std::string ScriptReader::Where() const { return name_ + ":" + std::to_string(li
 
 void ScriptReader::Keep(const ScriptLine& line) {
   if (!keeping_) return;
+  if (line.NextLine.size() > kLongestKeptLine) {
+    KeepNothing();
+    return;
+  }
   keeping_->lines.Add(line.command, line.NextLine);
   if (line.command == Command::Include) {
     keeping_->has_include = true;
@@ -431,6 +435,8 @@ void ScriptReader::Took(size_t lines, const CommandLines& kept) {
   line_number_ += lines;
   if (keeping_) keeping_->lines.Append(kept);
 }
+
+void ScriptReader::KeepNothing() { keeping_.reset(); }
 
 bool ScriptReader::Include(std::string_view include_line, size_t word_end,
                            const std::function<bool()>& may_report) {

@@ -18,6 +18,11 @@
 
 inline constexpr size_t kNoLimit = SIZE_MAX;
 
+// The longest line kept for the later passes. A file with a longer command
+// line is not kept: each pass reads it for itself, so that a huge line is
+// held once at a time, not copied into what is kept.
+inline constexpr size_t kLongestKeptLine = size_t{1} << 20;
+
 // Skips leading separators from `StartAt`, copies one token of at most
 // `MaxLen` characters into `Buffer` (upper-cased with `ForceUpper`) and
 // returns the index where it stopped: the separator that ended the token,
@@ -123,6 +128,8 @@ class ScriptReader {
   // else, after the file's last chunk, EndFile.
   TextInput* input();
   void Took(size_t lines, const CommandLines& kept);
+  // Instead of Took's lines: the file had a line too long to be kept.
+  void KeepNothing();
   bool Include(std::string_view include_line, size_t word_end,
                const std::function<bool()>& may_report = {});
   void EndFile();

@@ -89,6 +89,7 @@ enum class Next { Chunk, File, Stop };
 Next AfterSegment(const TopicSegment& segment, ScriptReader& reader, OutputFile& out,
                   SegmentQueue& segments) {
   reader.Took(segment.lines(), segment.kept());
+  if (!segment.kept_all()) reader.KeepNothing();
   if (out.failed()) return Next::Stop;
   if (segment.read_failed()) {
     segments.Discard();

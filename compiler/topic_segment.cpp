@@ -52,6 +52,7 @@ void TopicSegment::Run(const TextChunk& chunk) {
   title_at_ = page_at_ = std::string::npos;
   named_ = false;
   kept_.Clear();
+  kept_all_ = true;
   has_include_ = false;
   include_line_.clear();
 
@@ -77,7 +78,11 @@ void TopicSegment::Run(const TextChunk& chunk) {
       WriteText(text);
       continue;
     }
-    kept_.Add(line.command, text);
+    if (text.size() <= kLongestKeptLine) {
+      kept_.Add(line.command, text);
+    } else {
+      kept_all_ = false;
+    }
     if (line.command == Command::Include) {
       // An .INCLUDE ends the file: what follows it is never read.
       has_include_ = true;

@@ -57,6 +57,8 @@ class TopicSegment {
   size_t lines() const { return lines_; }
   // The lines of the later passes' commands among them.
   const CommandLines& kept() const { return kept_; }
+  // False when a command line was too long to be kept (kLongestKeptLine).
+  bool kept_all() const { return kept_all_; }
   // The chunk's .INCLUDE line, if it has one, and where its word ends.
   bool has_include() const { return has_include_; }
   std::string_view include_line() const { return include_line_; }
@@ -91,6 +93,7 @@ class TopicSegment {
 
   size_t lines_ = 0;
   CommandLines kept_;
+  bool kept_all_ = true;
   bool has_include_ = false;
   std::string include_line_;
   size_t include_word_end_ = 0;

@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -452,6 +454,47 @@ TEST_F(FaultTest, AReadErrorFailsThePassNamingTheFile) {
     EXPECT_EQ(CreateHPJOptionsFromMetascript("GUIDE.SRC", "OTHER.HPJ"), 0) << c.name;
     EXPECT_EQ(platform.Codes(), (std::vector<unsigned>{10, 10})) << c.name;
   }
+}
+
+// The peak memory of a build of `source` in a child process, less the
+// peak before it, in bytes.
+long long BuildPeakGrowth(const std::string& source) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return -1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    struct rusage before, after;
+    ::getrusage(RUSAGE_SELF, &before);
+    int built = MakeHelp(source);
+    ::getrusage(RUSAGE_SELF, &after);
+    long long growth = built == 1 ? (after.ru_maxrss - before.ru_maxrss) * 1024LL : -1;
+    (void)!::write(pipe_fds[1], &growth, sizeof growth);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  long long growth = -1;
+  if (::read(pipe_fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  ::close(pipe_fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return growth;
+}
+
+TEST_F(FaultTest, AHugeProjectLineIsHeldOnceAtATime) {
+  constexpr size_t kLine = size_t{64} << 20;
+  {
+    std::ofstream script("guide.src", std::ios::binary);
+    script << ".TOPIC a\ntext\n.HPJOPT ";
+    std::string piece(1 << 20, 'x');
+    for (size_t i = 0; i < kLine / piece.size(); ++i) script << piece;
+    script << "\n.HPJOPT short\n";
+  }
+  long long growth = BuildPeakGrowth("guide");
+  ASSERT_GE(growth, 0);
+  EXPECT_LT(growth, static_cast<long long>(kLine * 3 / 2)) << growth / (1 << 20) << " MB";
+  // The line reached the project file whole.
+  struct stat info;
+  ASSERT_EQ(::stat("GUIDE.HPJ", &info), 0);
+  EXPECT_GT(static_cast<size_t>(info.st_size), kLine);
 }
 
 // A pid that has ended: a child that exits at once.
