@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/os/standard_streams.h"
+#include "platform/os/temp_file.h"
 #include "platform/desktop/display_check.h"
 #include "shell/main_window.h"
 
@@ -31,6 +33,8 @@ std::string CommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
+  RemoveTempFilesOnSignals();
   if (!DisplayNamed()) {
     std::fprintf(stderr, "%s\n", kNoDisplayMessage);
     return 1;

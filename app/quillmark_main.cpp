@@ -11,6 +11,8 @@
 
 #include "compiler/build_driver.h"
 #include "compiler/messages.h"
+#include "platform/os/standard_streams.h"
+#include "platform/os/temp_file.h"
 #include "platform/platform.h"
 #include "platform/os/profile.h"
 #include "platform/os/terminal_platform.h"
@@ -53,6 +55,8 @@ int Configure(const std::string& name, const std::optional<std::string>& editor)
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
+  RemoveTempFilesOnSignals();
   TerminalPlatform terminal;
   UsePlatform(&terminal);
 
