@@ -107,21 +107,32 @@ struct Line {
   bool has_end() const { return newline; }
 };
 
+// A line ends at LF, CR LF or a lone CR (the line end of old editors).
 Line LineAt(std::string_view content, size_t begin) {
   Line line;
   line.begin = begin;
-  size_t newline = content.find('\n', begin);
-  if (newline == std::string_view::npos) {
+  size_t stop = content.find_first_of("\r\n", begin);
+  if (stop == std::string_view::npos) {
+    line.end = line.text_end = content.size();
+    return line;
+  }
+  line.text_end = stop;
+  if (content[stop] == '\r' && stop + 1 == content.size()) {
     // A CR that ends the file is taken for the start of a CR LF cut short,
     // as it becomes one when a line is added behind it.
     line.end = content.size();
-    line.text_end = line.end > begin && content.back() == '\r' ? line.end - 1 : line.end;
     return line;
   }
-  line.end = newline + 1;
+  bool crlf = content[stop] == '\r' && content[stop + 1] == '\n';
+  line.end = stop + (crlf ? 2 : 1);
   line.newline = true;
-  line.text_end = (newline > begin && content[newline - 1] == '\r') ? newline - 1 : newline;
   return line;
+}
+
+// Where the first line begins: after a UTF-8 byte order mark, which an
+// editor may have put at the start.
+size_t FirstLine(std::string_view content) {
+  return content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
 enum class LineKind { Section, Key, Other };
@@ -170,7 +181,7 @@ struct Place {
 
 Place Find(std::string_view content, std::string_view section, std::string_view key) {
   Place place;
-  size_t pos = 0;
+  size_t pos = FirstLine(content);
   while (pos < content.size()) {
     Line line = LineAt(content, pos);
     pos = line.end;
@@ -201,18 +212,21 @@ Place Find(std::string_view content, std::string_view section, std::string_view 
 // one gets LF, the line end of this platform's text files (Windows would
 // want CR LF).
 std::string_view LineEndOf(std::string_view content) {
-  size_t newline = content.find('\n');
-  if (newline != std::string_view::npos && newline > 0 && content[newline - 1] == '\r') {
-    return "\r\n";
-  }
-  return "\n";
+  Line first = LineAt(content, FirstLine(content));
+  if (!first.newline) return "\n";
+  if (first.end - first.text_end == 2) return "\r\n";
+  return content[first.text_end] == '\r' ? "\r" : "\n";
 }
 
 bool EndsWithBlankLine(std::string_view content) {
-  if (content.empty() || content.back() != '\n') return false;
-  content.remove_suffix(1);
-  if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
-  return content.empty() || content.back() == '\n';
+  if (content.ends_with("\r\n")) {
+    content.remove_suffix(2);
+  } else if (content.ends_with("\n") || content.ends_with("\r")) {
+    content.remove_suffix(1);
+  } else {
+    return false;
+  }
+  return content.empty() || content.back() == '\n' || content.back() == '\r';
 }
 
 // A new section goes at the end of the file, after a blank line that keeps
@@ -222,7 +236,9 @@ bool EndsWithBlankLine(std::string_view content) {
 // cut short), else the file's line end.
 std::string_view LastLineEnd(std::string_view content, std::string_view end) {
   if (content.empty() || content.back() == '\n') return "";
-  return content.back() == '\r' ? "\n" : end;
+  // In a file whose lines end in CR alone, a CR ends the last line.
+  if (content.back() == '\r') return end == "\r" ? "" : "\n";
+  return end;
 }
 
 void AppendSection(std::string& content, std::string_view section, std::string_view key,

@@ -389,6 +389,31 @@ TEST_F(ProfileTest, ACarriageReturnThatEndsTheFileIsALineEnd) {
   }
 }
 
+// Files as other editors save them: with a UTF-8 byte order mark, and with
+// lines that end in a CR alone. Both read, and a write keeps their form.
+TEST_F(ProfileTest, AByteOrderMarkAndLoneCarriageReturnsAreRead) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;  // once [Quillmark] QLK is set to "new.src"
+  } cases[] = {
+      {"a byte order mark", "\xEF\xBB\xBF[Root]\r\nFile=guide\r\n[Quillmark]\r\nQLK=guide.src\r\n",
+       "\xEF\xBB\xBF[Root]\r\nFile=guide\r\n[Quillmark]\r\nQLK=new.src\r\n"},
+      {"lone carriage returns", "[Root]\rFile=guide\r[Quillmark]\rQLK=guide.src\r",
+       "[Root]\rFile=guide\r[Quillmark]\rQLK=new.src\r"},
+      {"lone carriage returns, a key added", "[Root]\rFile=guide\r[Quillmark]\rQLX=guide.src",
+       "[Root]\rFile=guide\r[Quillmark]\rQLX=guide.src\rQLK=new.src\r"},
+  };
+  for (const Case& c : cases) {
+    Store(c.before);
+    EXPECT_EQ(Get("Root", "File"), "guide") << c.name;
+    EXPECT_EQ(Put("Quillmark", "QLK", "new.src"), TRUE) << c.name;
+    EXPECT_EQ(Get("Root", "File"), "guide") << c.name;
+    EXPECT_EQ(Get("Quillmark", "QLK"), "new.src") << c.name;
+    EXPECT_EQ(Stored(), c.after) << c.name;
+  }
+}
+
 TEST_F(ProfileTest, RefusesNamesThatWouldNotReadBack) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "x"}, {"A", ""}, {"  ", "x"}, {"A]", "x"}, {"A\nB", "x"},
