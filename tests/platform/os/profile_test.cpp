@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -550,11 +552,13 @@ TEST_F(ProfileTest, InterruptedWriteKeepsTheFile) {
     EXPECT_TRUE(Stored() == kPrecious);
     EXPECT_EQ(Get("Root", "File"), "old");
     if (!c.process_dies) {
-      EXPECT_EQ(Entries(Folder()), (std::set<std::string>{"settings.ini", "settings.ini.lock"}))
+      EXPECT_EQ(Entries(Folder()), (std::set<std::string>{"settings.ini"}))
           << "the failed new file is removed";
     }
     EXPECT_EQ(Put("Root", "File", "new"), TRUE) << "a later write succeeds";
     EXPECT_EQ(Get("Root", "File"), "new");
+    EXPECT_EQ(Entries(Folder()), (std::set<std::string>{"settings.ini"}))
+        << "and removes what a writer that died left";
   }
 }
 
@@ -587,21 +591,20 @@ TEST_F(ProfileTest, ALinkedFileIsWrittenThroughTheLink) {
 // ---------------------------------------------------------------------------
 // Locks
 
-TEST_F(ProfileTest, LockFileLiesBesideTheSettingsFile) {
+TEST_F(ProfileTest, TheWritersLockMakesNoFile) {
   { ProfileLock lock(kFile); EXPECT_TRUE(lock.held()); }
-  EXPECT_TRUE(FileExists(Path() + ".lock"));
-  EXPECT_FALSE(FileExists(Path())) << "a lock alone writes no settings";
+  EXPECT_EQ(Entries(Folder()), std::set<std::string>{}) << "a lock alone writes nothing";
 }
 
 TEST_F(ProfileTest, WritesNestInsideALock) {
   ProfileLock outer(kFile);
-  ProfileLock reading(kFile, ProfileLockMode::Read);
-  EXPECT_TRUE(reading.held());
   EXPECT_EQ(Put("A", "x", "1"), TRUE);  // would wait for itself if not nested
   EXPECT_EQ(Get("A", "x"), "1");
 }
 
-TEST_F(ProfileTest, AReadWaitsForTheWritersLock) {
+// A reader takes no lock: while another process holds the writers' lock it
+// reads the file as it stands, at once.
+TEST_F(ProfileTest, AReadNeverWaitsForAWriter) {
   Put("A", "x", "before");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -610,7 +613,7 @@ TEST_F(ProfileTest, AReadWaitsForTheWritersLock) {
     ProfileLock lock(kFile);
     Put("A", "x", "half");
     ::close(ready[1]);  // tells the parent the lock is held
-    ::usleep(300 * 1000);
+    ::usleep(1500 * 1000);
     Put("A", "x", "done");
     ::_exit(0);
   }
@@ -618,7 +621,9 @@ TEST_F(ProfileTest, AReadWaitsForTheWritersLock) {
   char byte;
   ASSERT_EQ(::read(ready[0], &byte, 1), 0);
   ::close(ready[0]);
-  EXPECT_EQ(Get("A", "x"), "done");
+  auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(Get("A", "x"), "half");
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
