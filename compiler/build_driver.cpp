@@ -101,8 +101,9 @@ BuildNames DeriveNames(const std::string& source) {
   return names;
 }
 
-int MakeHelp(const std::string& RTFFile) {
-  BusyCursor busy;
+namespace {
+
+int Build(const std::string& RTFFile) {
   if (RTFFile.empty()) {
     ReportError(IDS_CONFIGURE_FIRST, "");
     return 0;
@@ -114,12 +115,19 @@ int MakeHelp(const std::string& RTFFile) {
   }
   OUT = &names.OutFilename;
   Header = &names.HeaderFilename;
+  return RunPasses(names);
+}
+
+}  // namespace
+
+int MakeHelp(const std::string& RTFFile) {
   try {
-    return RunPasses(names);
+    BusyCursor busy;
+    return Build(RTFFile);
   } catch (const std::bad_alloc&) {
-    // The temporary files are gone with the outputs' stage; the last good
-    // outputs stay.
-    ReportError(IDS_NO_MEMORY, names.InFilename);
+    // The temporary files went with the unwinding; the last good outputs
+    // stay. The message comes once the cursor is back.
+    ReportError(IDS_NO_MEMORY, RTFFile);
     return 0;
   }
 }
