@@ -155,7 +155,7 @@ bool WriteTopics(ScriptReader& reader, OutputFile& out, TopicState& topic) {
   SegmentQueue segments(SegmentsAtOnce(), out);
   TopicSegment direct;
   while (TextInput* input = reader.input()) {
-    bool large = input->size() > TextChunk::kBlockSize;
+    bool large = input->size() > TextChunk::BlockSize();
     if (WriteFile(*input, reader, out, topic, segments, direct, large ? &Makers() : nullptr) ==
         Next::Stop) {
       return false;

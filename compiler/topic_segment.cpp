@@ -19,14 +19,14 @@ TopicSegment::TopicSegment() : text_(IDS_OUTPUT_WRITE) {}
 
 bool TopicSegment::Make(int fd, size_t block) {
   out_ = &text_;
-  text_.CreateInMemory(TextChunk::kBlockSize + TextChunk::kBlockSize / 4);  // a little more than its source
+  text_.CreateInMemory(TextChunk::BlockSize() + TextChunk::BlockSize() / 4);  // a little more than its source
   in_topic_known_ = in_topic_ = title_known_ = has_title_ = false;
   name_.clear();
   // The chunk is read into the thread's own buffer, which stays in its
   // processor's cache from chunk to chunk; the segment keeps copies of the
   // little it needs of it later.
   static thread_local TextChunk chunk;
-  bool read = chunk.ReadLines(fd, block, kMostMade);
+  bool read = chunk.ReadLines(fd, block, MostMade());
   Run(chunk);
   ends_input_ = chunk.ends_input();
   read_failed_ = chunk.read_failed();

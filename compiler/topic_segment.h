@@ -29,11 +29,11 @@ class TopicSegment {
   TopicSegment();
 
   // The most bytes of a file that Make holds in memory.
-  static constexpr size_t kMostMade = 4 * TextChunk::kBlockSize;
+  static size_t MostMade() { return 4 * TextChunk::BlockSize(); }
 
   // Reads the chunk of block `block` of `fd` and makes the text of its
   // lines, up to its first .INCLUDE. False, and nothing is made, when the
-  // chunk holds more than kMostMade bytes (a very long line).
+  // chunk holds more than MostMade() bytes (a very long line).
   bool Make(int fd, size_t block);
 
   // Writes the text made to `out` for a chunk that starts in the topic

@@ -104,14 +104,15 @@ size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers)
 bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers) {
   Clear();
   used_ = 0;
-  size_t offset = block * kBlockSize;
+  const size_t block_size = BlockSize();
+  size_t offset = block * block_size;
   // The block and a little more, where the line that runs past its end
   // usually ends.
-  size_t wanted = kBlockSize + kLookAhead;
+  size_t wanted = block_size + kLookAhead;
   size_t got = Read(fd, offset, wanted);
   if (read_failed_) return Failed(block);
   const char* bytes = bytes_.get();
-  size_t in_block = std::min(got, kBlockSize);
+  size_t in_block = std::min(got, block_size);
   size_t from = 0;
   if (block == 0) {
     if (std::string_view(bytes, got).starts_with(kByteOrderMark)) from = kByteOrderMark.size();
@@ -120,7 +121,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
     from = static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
   } else {
     // No line begins in the block.
-    ends_input_ = got < kBlockSize;
+    ends_input_ = got < block_size;
     next_block_ = block + 1;
     Prepare();
     return true;
@@ -128,8 +129,8 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
   begin_ = from;
   bool complete = true;
   size_t end = got;
-  if (got > kBlockSize) {
-    const void* newline = std::memchr(bytes + kBlockSize, '\n', got - kBlockSize);
+  if (got > block_size) {
+    const void* newline = std::memchr(bytes + block_size, '\n', got - block_size);
     if (newline != nullptr) {
       end = static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
     } else if (got == wanted) {
@@ -150,7 +151,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
   size_ = end - begin_;
   // The block that holds the chunk's last byte begins with the rest of its
   // line, which is this chunk's.
-  next_block_ = end > 0 ? std::max(block + 1, (offset + end - 1) / kBlockSize) : block + 1;
+  next_block_ = end > 0 ? std::max(block + 1, (offset + end - 1) / block_size) : block + 1;
   // A Ctrl-Z ends the input; ReadOn looked for one in what it read.
   if (const void* stop = std::memchr(bytes_.get() + begin_, '\x1A', std::min(end, got) - begin_)) {
     size_ = static_cast<size_t>(static_cast<const char*>(stop) - (bytes_.get() + begin_));

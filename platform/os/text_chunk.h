@@ -27,6 +27,11 @@
 class TextChunk {
  public:
   static constexpr size_t kBlockSize = QUILLMARK_BLOCK_SIZE;
+  // The block size in use: kBlockSize, unless a check that compares the
+  // reading at several sizes in one program chose another. Set it only
+  // while no file is read.
+  static size_t BlockSize() { return block_size_; }
+  static void SetBlockSize(size_t size) { block_size_ = size > 0 ? size : kBlockSize; }
   // Read with the block, for the end of the line that runs past it.
   static constexpr size_t kLookAhead = 1 << 12;
   static constexpr size_t kNoLimit = SIZE_MAX;
@@ -36,7 +41,7 @@ class TextChunk {
   TextChunk& operator=(const TextChunk&) = delete;
 
   // The number of blocks of a file of `size` bytes.
-  static size_t Blocks(size_t size) { return (size + kBlockSize - 1) / kBlockSize; }
+  static size_t Blocks(size_t size) { return (size + BlockSize() - 1) / BlockSize(); }
 
   // Reads the lines of `fd` that begin in block `block`. Takes at most
   // `most` bytes of the file: false, and the chunk is empty, when the lines
@@ -86,6 +91,8 @@ class TextChunk {
   void Reserve(size_t size);
   void Prepare();
   bool Map();
+
+  static inline size_t block_size_ = kBlockSize;
 
   std::unique_ptr<char[]> bytes_;
   size_t capacity_ = 0;  // of bytes_, less the room that mapping needs behind
