@@ -101,15 +101,32 @@ size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers)
   return total;
 }
 
+namespace {
+
+// The bytes of `fd` from `offset` to its end as its size tells, and one more
+// to show the end; no limit when the size is not known.
+size_t RoomFor(int fd, size_t offset) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return SIZE_MAX;
+  size_t size = static_cast<size_t>(info.st_size);
+  return (size > offset ? size - offset : 0) + 1;
+}
+
+}  // namespace
+
 bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers) {
   Clear();
   used_ = 0;
   const size_t block_size = BlockSize();
   size_t offset = block * block_size;
   // The block and a little more, where the line that runs past its end
-  // usually ends.
+  // usually ends; no room is made for more than the file holds, so that a
+  // small file costs little memory.
   size_t wanted = block_size + kLookAhead;
-  size_t got = Read(fd, offset, wanted);
+  size_t room = std::min(wanted, RoomFor(fd, offset));
+  size_t got = Read(fd, offset, room);
+  // The file has grown since its size was asked for.
+  if (got == room && room < wanted) got += Read(fd, offset + got, wanted - got);
   if (read_failed_) return Failed(block);
   const char* bytes = bytes_.get();
   size_t in_block = std::min(got, block_size);

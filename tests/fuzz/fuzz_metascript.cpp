@@ -1,6 +1,6 @@
 // libFuzzer target: a whole build (MakeHelp) of arbitrary metascript bytes.
 //
-// The input is cut at each \x01 byte into the metascript a.src and the files
+// The input is cut at each \x01 byte into the metascript A.SRC and the files
 // b.src and c.src, which it may include; everything runs in one folder in
 // memory with a recording platform, so nothing is shown, and beside the
 // outputs of an earlier build, which a script may include. Besides not
@@ -26,7 +26,9 @@
 
 namespace {
 
-const char* const kFiles[] = {"a.src", "b.src", "c.src"};
+// The metascript spelled as the build spells it, so that each pass finds it
+// at once, without a search of the folder.
+const char* const kFiles[] = {"A.SRC", "b.src", "c.src"};
 const char* const kOutputs[] = {"A.RTF", "A.HHH", "A.HPJ"};
 const char* const kEarlier[] = {"{\\rtf1 earlier}\r\n", "#define EARLIER 1\r\n", "[OPTIONS]\r\n"};
 
