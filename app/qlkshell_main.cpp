@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/display_check.h"
 #include "platform/os/standard_streams.h"
 #include "platform/os/temp_file.h"
-#include "platform/desktop/display_check.h"
 #include "shell/main_window.h"
 
 namespace {

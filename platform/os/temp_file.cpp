@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -134,10 +135,11 @@ void TempFile::Forget() {
 void RemoveDeadTempFiles(const std::string& final_path) {
   std::string folder = ParentFolder(final_path);
   std::string base = BaseName(final_path);
-  DIR* dir = ::opendir(folder.c_str());
+  // Closed on every way out, an allocation that fails included.
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (dir == nullptr) return;
   int saved = errno;
-  while (dirent* entry = ::readdir(dir)) {
+  while (dirent* entry = ::readdir(dir.get())) {
     pid_t pid = WriterOf(entry->d_name, base);
     if (pid <= 0 || pid == ::getpid() || Runs(pid)) continue;
     std::string path = folder + "/" + entry->d_name;
@@ -147,7 +149,6 @@ void RemoveDeadTempFiles(const std::string& final_path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
     ::close(fd);
   }
-  ::closedir(dir);
   errno = saved;
 }
 

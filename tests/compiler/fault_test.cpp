@@ -480,6 +480,9 @@ long long BuildPeakGrowth(const std::string& source) {
 }
 
 TEST_F(FaultTest, AHugeProjectLineIsHeldOnceAtATime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep freed memory back, which the peak counts";
+#endif
   constexpr size_t kLine = size_t{64} << 20;
   {
     std::ofstream script("guide.src", std::ios::binary);
