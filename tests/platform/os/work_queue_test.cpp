@@ -1,14 +1,14 @@
 #include "platform/os/work_queue.h"
 
-#include "platform/os/threads.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include "platform/os/threads.h"
 
 namespace {
 
