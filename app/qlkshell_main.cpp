@@ -10,6 +10,8 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/display_check.h"
+#include "platform/os/standard_streams.h"
+#include "platform/os/temp_file.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -31,6 +33,8 @@ std::string CommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
+  RemoveTempFilesOnSignals();
   if (!DisplayNamed()) {
     std::fprintf(stderr, "%s\n", kNoDisplayMessage);
     return 1;

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "compiler/messages.h"
 #include "help_compiler/dump.h"
 #include "help_compiler/help_compiler.h"
+#include "platform/os/standard_streams.h"
+#include "platform/os/temp_file.h"
 #include "platform/platform.h"
 #include "platform/os/profile.h"
 #include "platform/os/terminal_platform.h"
@@ -37,7 +40,7 @@ int Compile(const std::optional<std::string>& source) {
 
 // Stores the settings as the configuration dialog's OK does: the first 8
 // characters of the name (refused with fewer than 2) and the first 149 of
-// the editor command line.
+// the editor command line. Unlike the dialog, says when nothing was stored.
 int Configure(const std::string& name, const std::optional<std::string>& editor) {
   std::string DT = name.substr(0, 8);
   if (DT.size() < 2) {
@@ -50,13 +53,19 @@ int Configure(const std::string& name, const std::optional<std::string>& editor)
   } else {
     GetPrivateProfileString("Text Editor", "Editor", "notepad.exe", TED, sizeof TED, IniName);
   }
-  WriteIni(DT.c_str(), TED);
+  if (int error = WriteIni(DT.c_str(), TED)) {
+    std::fprintf(stderr, "quillmark: %s: the settings were not stored: %s\n",
+                 ProfilePath(IniName).c_str(), std::strerror(error));
+    return 1;
+  }
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
+  RemoveTempFilesOnSignals();
   TerminalPlatform terminal;
   UsePlatform(&terminal);
 

@@ -1,5 +1,10 @@
 #include "compiler/build_driver.h"
 
+#include <sys/stat.h>
+
+#include <new>
+
+#include "compiler/build_outputs.h"
 #include "compiler/file_names.h"
 #include "compiler/header_file.h"
 #include "compiler/messages.h"
@@ -32,6 +37,55 @@ class BusyCursor {
   HCURSOR OldCursor;
 };
 
+// Whether two names reach the same file, through links or another
+// spelling.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  std::string first = ResolveName(a), second = ResolveName(b);
+  if (first.empty() || second.empty()) return false;
+  if (::stat(first.c_str(), &x) != 0 || ::stat(second.c_str(), &y) != 0) return false;
+  return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Whether the metascript is one of the outputs, which the build would
+// write over.
+bool SourceIsAnOutput(const BuildNames& names) {
+  for (const std::string* output : {&names.OutFilename, &names.HeaderFilename, &names.HPJFilename}) {
+    if (names.InFilename == *output || SameFile(names.InFilename, *output)) return true;
+  }
+  return false;
+}
+
+// The passes, each to the temporary file of its output; then the outputs
+// take their names, the topic file first. Returns what MakeHelp returns.
+int RunPasses(const BuildNames& names) {
+  const std::pair<Pass, const std::string*> passes[] = {
+      {CreateHelpFromMetascript, &names.OutFilename},
+      {CreateHeaderFromMetascript, &names.HeaderFilename},
+      {CreateHPJOptionsFromMetascript, &names.HPJFilename},
+      {CreateHPJFilesFromMetascript, &names.HPJFilename},
+      {CreateHPJMapFromMetascript, &names.HPJFilename},
+      {CreateHPJBuildtagsFromMetascript, &names.HPJFilename},
+      {CreateHPJConfigFromMetascript, &names.HPJFilename},
+      {CreateHPJBitmapsFromMetascript, &names.HPJFilename},
+      {CreateHPJAliasFromMetascript, &names.HPJFilename},
+      {CreateHPJWindowsFromMetascript, &names.HPJFilename},
+      {CreateHPJBaggageFromMetascript, &names.HPJFilename},
+  };
+  BuildOutputs outputs({names.OutFilename, names.HeaderFilename, names.HPJFilename});
+  for (const auto& [pass, output] : passes) {
+    if (pass(names.InFilename, *output) == 0) return 0;
+  }
+  const unsigned create_codes[] = {IDS_OUTPUT_CREATE, IDS_HEADER_CREATE, IDS_HPJ_CREATE};
+  const std::string* finals[] = {&names.OutFilename, &names.HeaderFilename, &names.HPJFilename};
+  size_t failed = outputs.Commit();
+  if (failed < std::size(finals)) {
+    ReportError(create_codes[failed], *finals[failed]);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 BuildNames DeriveNames(const std::string& source) {
@@ -47,35 +101,33 @@ BuildNames DeriveNames(const std::string& source) {
   return names;
 }
 
-int MakeHelp(const std::string& RTFFile) {
-  BusyCursor busy;
+namespace {
+
+int Build(const std::string& RTFFile) {
   if (RTFFile.empty()) {
     ReportError(IDS_CONFIGURE_FIRST, "");
     return 0;
   }
   const BuildNames names = DeriveNames(RTFFile);
-  if (names.InFilename == names.OutFilename) {
+  if (SourceIsAnOutput(names)) {
     ReportError(IDS_SAME_NAME, names.InFilename);
     return 0;
   }
   OUT = &names.OutFilename;
   Header = &names.HeaderFilename;
+  return RunPasses(names);
+}
 
-  const std::pair<Pass, const std::string*> passes[] = {
-      {CreateHelpFromMetascript, &names.OutFilename},
-      {CreateHeaderFromMetascript, &names.HeaderFilename},
-      {CreateHPJOptionsFromMetascript, &names.HPJFilename},
-      {CreateHPJFilesFromMetascript, &names.HPJFilename},
-      {CreateHPJMapFromMetascript, &names.HPJFilename},
-      {CreateHPJBuildtagsFromMetascript, &names.HPJFilename},
-      {CreateHPJConfigFromMetascript, &names.HPJFilename},
-      {CreateHPJBitmapsFromMetascript, &names.HPJFilename},
-      {CreateHPJAliasFromMetascript, &names.HPJFilename},
-      {CreateHPJWindowsFromMetascript, &names.HPJFilename},
-      {CreateHPJBaggageFromMetascript, &names.HPJFilename},
-  };
-  for (const auto& [pass, output] : passes) {
-    if (pass(names.InFilename, *output) == 0) return 0;
+}  // namespace
+
+int MakeHelp(const std::string& RTFFile) {
+  try {
+    BusyCursor busy;
+    return Build(RTFFile);
+  } catch (const std::bad_alloc&) {
+    // The temporary files went with the unwinding; the last good outputs
+    // stay. The message comes once the cursor is back.
+    ReportError(IDS_NO_MEMORY, RTFFile);
+    return 0;
   }
-  return 1;
 }

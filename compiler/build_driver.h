@@ -17,6 +17,10 @@ BuildNames DeriveNames(const std::string& source);
 
 // Builds the topic, header and project files from the metascript `RTFFile`
 // (despite its name, the source). Shows every failure and returns 0 after
-// the first; returns 1 when all eleven passes succeeded. Holds the wait
+// the first; returns 1 when all eleven passes succeeded. The outputs are
+// written beside their places and take their names only then, so a failed
+// build leaves the last good ones. A metascript that is one of its outputs
+// (by name or as the same file) is refused before anything is written; a
+// build that runs out of memory fails with its own message. Holds the wait
 // cursor and the mouse capture while it runs.
 int MakeHelp(const std::string& RTFFile);

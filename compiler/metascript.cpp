@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "compiler/build_outputs.h"
 #include "compiler/messages.h"
 #include "resources/string_table.h"
 
@@ -320,6 +321,10 @@ std::string ScriptReader::Where() const { return name_ + ":" + std::to_string(li
 
 void ScriptReader::Keep(const ScriptLine& line) {
   if (!keeping_) return;
+  if (line.NextLine.size() > kLongestKeptLine) {
+    KeepNothing();
+    return;
+  }
   keeping_->lines.Add(line.command, line.NextLine);
   if (line.command == Command::Include) {
     keeping_->has_include = true;
@@ -349,6 +354,8 @@ bool ScriptReader::Switch(std::string_view include_line, size_t word_end,
   unsigned failure = 0;
   if (!OpenFile(name, identity)) {
     failure = IDS_SCRIPT_OPEN;
+  } else if (IsBuildOutput(identity)) {
+    failure = IDS_INCLUDE_OUTPUT;
   } else if (!opened_.insert(identity).second) {
     failure = IDS_INCLUDE_LOOP;
   }
@@ -386,6 +393,10 @@ bool ScriptReader::NextRead(ScriptLine& line) {
       return false;
     }
     if (all_ || command == wanted_) return true;
+  }
+  if (input_.failed()) {
+    ReadFailed();
+    return false;
   }
   KeepComplete();
   input_.Close();
@@ -425,6 +436,8 @@ void ScriptReader::Took(size_t lines, const CommandLines& kept) {
   if (keeping_) keeping_->lines.Append(kept);
 }
 
+void ScriptReader::KeepNothing() { keeping_.reset(); }
+
 bool ScriptReader::Include(std::string_view include_line, size_t word_end,
                            const std::function<bool()>& may_report) {
   ScriptLine line;
@@ -434,6 +447,14 @@ bool ScriptReader::Include(std::string_view include_line, size_t word_end,
   Keep(line);
   KeepComplete();
   return Switch(include_line, word_end, may_report);
+}
+
+void ScriptReader::ReadFailed() {
+  ReportError(IDS_SCRIPT_OPEN, name_);
+  input_.Close();
+  keeping_.reset();
+  failed_ = true;
+  open_ = false;
 }
 
 void ScriptReader::EndFile() {

@@ -18,6 +18,11 @@
 
 inline constexpr size_t kNoLimit = SIZE_MAX;
 
+// The longest line kept for the later passes. A file with a longer command
+// line is not kept: each pass reads it for itself, so that a huge line is
+// held once at a time, not copied into what is kept.
+inline constexpr size_t kLongestKeptLine = size_t{1} << 20;
+
 // Skips leading separators from `StartAt`, copies one token of at most
 // `MaxLen` characters into `Buffer` (upper-cased with `ForceUpper`) and
 // returns the index where it stopped: the separator that ended the token,
@@ -104,10 +109,11 @@ class ScriptReader {
   bool Open(const std::string& name);
 
   // The next line that is neither a comment nor an .INCLUDE. Its text stays
-  // valid until the next call. False at the end of the input, and when an
-  // included file could not be opened, shown with (10,1), or (17,1) when
-  // this pass has opened it already (an include loop); failed() then tells
-  // the two apart.
+  // valid until the next call. False at the end of the input; when reading
+  // a file failed, shown with (10,1) naming the file; and when an
+  // included file could not be opened, shown with (10,1), (17,1) when
+  // this pass has opened it already (an include loop), or (18,1) when it is
+  // an output of the build; failed() then tells them apart.
   bool Next(ScriptLine& line);
 
   bool failed() const { return failed_; }
@@ -122,9 +128,14 @@ class ScriptReader {
   // else, after the file's last chunk, EndFile.
   TextInput* input();
   void Took(size_t lines, const CommandLines& kept);
+  // Instead of Took's lines: the file had a line too long to be kept.
+  void KeepNothing();
   bool Include(std::string_view include_line, size_t word_end,
                const std::function<bool()>& may_report = {});
   void EndFile();
+  // Instead, when reading the file failed: shows (10,1) naming it, and the
+  // pass fails.
+  void ReadFailed();
 
  private:
   bool OpenFile(const std::string& name, FileIdentity& identity);

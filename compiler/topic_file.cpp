@@ -89,7 +89,13 @@ enum class Next { Chunk, File, Stop };
 Next AfterSegment(const TopicSegment& segment, ScriptReader& reader, OutputFile& out,
                   SegmentQueue& segments) {
   reader.Took(segment.lines(), segment.kept());
+  if (!segment.kept_all()) reader.KeepNothing();
   if (out.failed()) return Next::Stop;
+  if (segment.read_failed()) {
+    segments.Discard();
+    reader.ReadFailed();
+    return Next::Stop;
+  }
   if (segment.has_include()) {
     // The .INCLUDE ends the file: the chunks behind it are not used.
     segments.Discard();
@@ -149,7 +155,7 @@ bool WriteTopics(ScriptReader& reader, OutputFile& out, TopicState& topic) {
   SegmentQueue segments(SegmentsAtOnce(), out);
   TopicSegment direct;
   while (TextInput* input = reader.input()) {
-    bool large = input->size() > TextChunk::kBlockSize;
+    bool large = input->size() > TextChunk::BlockSize();
     if (WriteFile(*input, reader, out, topic, segments, direct, large ? &Makers() : nullptr) ==
         Next::Stop) {
       return false;

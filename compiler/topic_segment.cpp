@@ -19,16 +19,17 @@ TopicSegment::TopicSegment() : text_(IDS_OUTPUT_WRITE) {}
 
 bool TopicSegment::Make(int fd, size_t block) {
   out_ = &text_;
-  text_.CreateInMemory(TextChunk::kBlockSize + TextChunk::kBlockSize / 4);  // a little more than its source
+  text_.CreateInMemory(TextChunk::BlockSize() + TextChunk::BlockSize() / 4);  // a little more than its source
   in_topic_known_ = in_topic_ = title_known_ = has_title_ = false;
   name_.clear();
   // The chunk is read into the thread's own buffer, which stays in its
   // processor's cache from chunk to chunk; the segment keeps copies of the
   // little it needs of it later.
   static thread_local TextChunk chunk;
-  bool read = chunk.ReadLines(fd, block, kMostMade);
+  bool read = chunk.ReadLines(fd, block, MostMade());
   Run(chunk);
   ends_input_ = chunk.ends_input();
+  read_failed_ = chunk.read_failed();
   next_block_ = chunk.next_block();
   return read;
 }
@@ -42,6 +43,7 @@ void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topi
   chunk_.ReadLines(fd, block, TextChunk::kNoLimit, helpers);
   Run(chunk_);
   ends_input_ = chunk_.ends_input();
+  read_failed_ = chunk_.read_failed();
   next_block_ = chunk_.next_block();
   Update(topic);
 }
@@ -50,6 +52,7 @@ void TopicSegment::Run(const TextChunk& chunk) {
   title_at_ = page_at_ = std::string::npos;
   named_ = false;
   kept_.Clear();
+  kept_all_ = true;
   has_include_ = false;
   include_line_.clear();
 
@@ -75,7 +78,11 @@ void TopicSegment::Run(const TextChunk& chunk) {
       WriteText(text);
       continue;
     }
-    kept_.Add(line.command, text);
+    if (text.size() <= kLongestKeptLine) {
+      kept_.Add(line.command, text);
+    } else {
+      kept_all_ = false;
+    }
     if (line.command == Command::Include) {
       // An .INCLUDE ends the file: what follows it is never read.
       has_include_ = true;

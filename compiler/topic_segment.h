@@ -29,11 +29,11 @@ class TopicSegment {
   TopicSegment();
 
   // The most bytes of a file that Make holds in memory.
-  static constexpr size_t kMostMade = 4 * TextChunk::kBlockSize;
+  static size_t MostMade() { return 4 * TextChunk::BlockSize(); }
 
   // Reads the chunk of block `block` of `fd` and makes the text of its
   // lines, up to its first .INCLUDE. False, and nothing is made, when the
-  // chunk holds more than kMostMade bytes (a very long line).
+  // chunk holds more than MostMade() bytes (a very long line).
   bool Make(int fd, size_t block);
 
   // Writes the text made to `out` for a chunk that starts in the topic
@@ -48,6 +48,8 @@ class TopicSegment {
 
   // Whether the input ends in the chunk.
   bool ends_input() const { return ends_input_; }
+  // Whether reading the chunk failed: it is empty and ends the input.
+  bool read_failed() const { return read_failed_; }
   // The first block whose chunk may hold lines after this chunk's.
   size_t next_block() const { return next_block_; }
 
@@ -55,6 +57,8 @@ class TopicSegment {
   size_t lines() const { return lines_; }
   // The lines of the later passes' commands among them.
   const CommandLines& kept() const { return kept_; }
+  // False when a command line was too long to be kept (kLongestKeptLine).
+  bool kept_all() const { return kept_all_; }
   // The chunk's .INCLUDE line, if it has one, and where its word ends.
   bool has_include() const { return has_include_; }
   std::string_view include_line() const { return include_line_; }
@@ -70,6 +74,7 @@ class TopicSegment {
 
   TextChunk chunk_;  // for Write; Make reads into its thread's own
   bool ends_input_ = false;
+  bool read_failed_ = false;
   size_t next_block_ = 0;
   OutputFile text_;
   OutputFile* out_ = &text_;  // where the text goes: text_, or the file
@@ -88,6 +93,7 @@ class TopicSegment {
 
   size_t lines_ = 0;
   CommandLines kept_;
+  bool kept_all_ = true;
   bool has_include_ = false;
   std::string include_line_;
   size_t include_word_end_ = 0;

@@ -1,18 +1,21 @@
 #include "compiler/writers.h"
 
+#include "compiler/build_outputs.h"
 #include "compiler/messages.h"
 #include "resources/string_table.h"
 
 bool OutputFile::Create(const std::string& name) {
   name_ = name;
   reported_ = false;
-  return text_.Create(name);
+  std::string path;
+  return StageOutput(name, path) && text_.Create(path);
 }
 
 bool OutputFile::Append(const std::string& name) {
   name_ = name;
   reported_ = false;
-  return text_.Append(name);
+  std::string path;
+  return StageOutput(name, path) && text_.Append(path);
 }
 
 bool OutputFile::Close() {

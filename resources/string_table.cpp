@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<unsigned, std::string_view>, 13> kStrings{{
+constexpr std::array<std::pair<unsigned, std::string_view>, 15> kStrings{{
     {1, "Quillmark v3.1"},
     {2, "You must first configure\nQuillmark v3.1 Deskrow\nbefore attempting to compile\n"
         "your Quillmark source file.\nYour source file and all\nrelated files must be in\n"
@@ -20,6 +20,8 @@ constexpr std::array<std::pair<unsigned, std::string_view>, 13> kStrings{{
     {15, "Quillmark v3.1 error...\nUnable to write to Header file."},
     {16, "Success!\nTopic file, HPJ file, and Header file\nsuccessfully created!"},
     {17, "Quillmark v3.1 error...\nScript files include each other in a loop."},
+    {18, "Quillmark v3.1 error...\nA script file includes an output of the build."},
+    {19, "Quillmark v3.1 error...\nNot enough memory."},
     {0, ""},
 }};
 

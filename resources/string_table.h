@@ -20,4 +20,6 @@ enum StringId : unsigned {
   IDS_HEADER_WRITE = 15,
   IDS_SUCCESS = 16,
   IDS_INCLUDE_LOOP = 17,
+  IDS_INCLUDE_OUTPUT = 18,
+  IDS_NO_MEMORY = 19,
 };

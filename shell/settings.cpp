@@ -12,25 +12,24 @@ namespace {
 // most 149 characters.
 constexpr int kTextEditorSize = 150;
 
-void WriteSetting(const char* Section, const char* Entry, const std::string& String) {
-  WritePrivateProfileString(Section, Entry, String, IniName);
-}
-
 }  // namespace
 
-void WriteIni(const char* S, const char* T) {
+int WriteIni(const char* S, const char* T) {
   const std::string Name = S != nullptr ? S : "";
   char TextEditor[kTextEditorSize];
   std::snprintf(TextEditor, sizeof TextEditor, "%s", T != nullptr ? T : "");
 
-  // Held across the six writes, so that concurrent writers never leave a
-  // mix of their values and readers never see half of a change.
-  ProfileLock lock(IniName);
-  WriteSetting("Root", "File", Name);
-  WriteSetting("Quillmark", "QLK", Name + ".src");
-  WriteSetting("Help Compiler", "HCP", Name + ".hpj");
-  WriteSetting("Errorlog", "ERR", Name + ".err");
+  const std::string QLK = Name + ".src", HCP = Name + ".hpj", ERR = Name + ".err";
   // The separator is appended even after a root directory ("//guide.hlp").
-  WriteSetting("Help File", "HELP", CurrentDirectory() + kDirectorySeparator + Name + ".hlp");
-  WriteSetting("Text Editor", "EDITOR", TextEditor);
+  const std::string HELP = CurrentDirectory() + kDirectorySeparator + Name + ".hlp";
+  // One replacement of the file: other processes see all six or none.
+  const ProfileSetting settings[] = {
+      {"Root", "File", Name},
+      {"Quillmark", "QLK", QLK},
+      {"Help Compiler", "HCP", HCP},
+      {"Errorlog", "ERR", ERR},
+      {"Help File", "HELP", HELP},
+      {"Text Editor", "EDITOR", TextEditor},
+  };
+  return WritePrivateProfileStrings(settings, IniName);
 }

@@ -7,7 +7,8 @@
 // line T, in this order: [Root] File = S, [Quillmark] QLK = S.src,
 // [Help Compiler] HCP = S.hpj, [Errorlog] ERR = S.err, [Help File] HELP =
 // the current directory, a separator, S and ".hlp", and [Text Editor]
-// EDITOR = the first 149 characters of T. Other processes see the six
-// changes as one: they are made under the settings file's lock. A failed
-// write is not reported and does not stop the others.
-void WriteIni(const char* S, const char* T);
+// EDITOR = the first 149 characters of T. The six are stored in one
+// replacement of the file, under the writers' lock: other processes see all
+// six or none. Returns 0, or the errno of the failure, when nothing was
+// stored; the caller decides whether to say so.
+int WriteIni(const char* S, const char* T);

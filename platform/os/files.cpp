@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 namespace {
 
+std::atomic<ReadAtCall> g_read_at{nullptr};
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -32,13 +34,14 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of `folder` spelled like `part` without regard to case; the
 // first in byte order when several are.
 std::string FindEntry(const std::string& folder, std::string_view part) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  // Closed on every way out, an allocation that fails included.
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
   if (dir == nullptr) return std::string(part);
   std::vector<std::string> matches;
-  while (dirent* entry = ::readdir(dir)) {
+  while (dirent* entry = ::readdir(dir.get())) {
     if (SameIgnoringCase(entry->d_name, part)) matches.emplace_back(entry->d_name);
   }
-  ::closedir(dir);
+  dir.reset();
   if (matches.empty()) return std::string(part);
   return *std::min_element(matches.begin(), matches.end());
 }
@@ -90,3 +93,10 @@ bool WriteFully(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+ssize_t ReadAt(int fd, void* bytes, size_t count, off_t offset) {
+  ReadAtCall call = g_read_at.load(std::memory_order_relaxed);
+  return call != nullptr ? call(fd, bytes, count, offset) : ::pread(fd, bytes, count, offset);
+}
+
+void UseReadAt(ReadAtCall call) { g_read_at.store(call); }

@@ -38,6 +38,12 @@ struct FileStamp {
 // (missing, a folder, a device that is not a regular file is accepted).
 bool StampFile(const std::string& resolved, FileStamp& stamp);
 
+// Reads up to `count` bytes at `offset` of `fd`, as pread does. Tests put a
+// read that fails in its place with UseReadAt (null restores pread).
+using ReadAtCall = ssize_t (*)(int fd, void* bytes, size_t count, off_t offset);
+ssize_t ReadAt(int fd, void* bytes, size_t count, off_t offset);
+void UseReadAt(ReadAtCall call);
+
 // Writes all of `bytes` to `fd`, again after an interruption. False when a
 // write failed or wrote nothing (a full disk).
 bool WriteFully(int fd, std::string_view bytes);

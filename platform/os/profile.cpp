@@ -8,15 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "platform/os/files.h"
+#include "platform/os/temp_file.h"
 
 // The settings file is our own INI text, read and written here without the
 // help of any library:
@@ -39,9 +38,6 @@ const char IniName[13] = "QuilMk31.ini";
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-
-// How long a reader waits for a writer, in steps of one millisecond.
-constexpr int kReadLockAttempts = 5000;
 
 // ---------------------------------------------------------------------------
 // Where the file lives
@@ -72,10 +68,6 @@ std::string ParentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // ---------------------------------------------------------------------------
 // Lines
@@ -107,21 +99,32 @@ struct Line {
   bool has_end() const { return newline; }
 };
 
+// A line ends at LF, CR LF or a lone CR (the line end of old editors).
 Line LineAt(std::string_view content, size_t begin) {
   Line line;
   line.begin = begin;
-  size_t newline = content.find('\n', begin);
-  if (newline == std::string_view::npos) {
+  size_t stop = content.find_first_of("\r\n", begin);
+  if (stop == std::string_view::npos) {
+    line.end = line.text_end = content.size();
+    return line;
+  }
+  line.text_end = stop;
+  if (content[stop] == '\r' && stop + 1 == content.size()) {
     // A CR that ends the file is taken for the start of a CR LF cut short,
     // as it becomes one when a line is added behind it.
     line.end = content.size();
-    line.text_end = line.end > begin && content.back() == '\r' ? line.end - 1 : line.end;
     return line;
   }
-  line.end = newline + 1;
+  bool crlf = content[stop] == '\r' && content[stop + 1] == '\n';
+  line.end = stop + (crlf ? 2 : 1);
   line.newline = true;
-  line.text_end = (newline > begin && content[newline - 1] == '\r') ? newline - 1 : newline;
   return line;
+}
+
+// Where the first line begins: after a UTF-8 byte order mark, which an
+// editor may have put at the start.
+size_t FirstLine(std::string_view content) {
+  return content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
 enum class LineKind { Section, Key, Other };
@@ -170,7 +173,7 @@ struct Place {
 
 Place Find(std::string_view content, std::string_view section, std::string_view key) {
   Place place;
-  size_t pos = 0;
+  size_t pos = FirstLine(content);
   while (pos < content.size()) {
     Line line = LineAt(content, pos);
     pos = line.end;
@@ -201,18 +204,21 @@ Place Find(std::string_view content, std::string_view section, std::string_view 
 // one gets LF, the line end of this platform's text files (Windows would
 // want CR LF).
 std::string_view LineEndOf(std::string_view content) {
-  size_t newline = content.find('\n');
-  if (newline != std::string_view::npos && newline > 0 && content[newline - 1] == '\r') {
-    return "\r\n";
-  }
-  return "\n";
+  Line first = LineAt(content, FirstLine(content));
+  if (!first.newline) return "\n";
+  if (first.end - first.text_end == 2) return "\r\n";
+  return content[first.text_end] == '\r' ? "\r" : "\n";
 }
 
 bool EndsWithBlankLine(std::string_view content) {
-  if (content.empty() || content.back() != '\n') return false;
-  content.remove_suffix(1);
-  if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
-  return content.empty() || content.back() == '\n';
+  if (content.ends_with("\r\n")) {
+    content.remove_suffix(2);
+  } else if (content.ends_with("\n") || content.ends_with("\r")) {
+    content.remove_suffix(1);
+  } else {
+    return false;
+  }
+  return content.empty() || content.back() == '\n' || content.back() == '\r';
 }
 
 // A new section goes at the end of the file, after a blank line that keeps
@@ -222,7 +228,9 @@ bool EndsWithBlankLine(std::string_view content) {
 // cut short), else the file's line end.
 std::string_view LastLineEnd(std::string_view content, std::string_view end) {
   if (content.empty() || content.back() == '\n') return "";
-  return content.back() == '\r' ? "\n" : end;
+  // In a file whose lines end in CR alone, a CR ends the last line.
+  if (content.back() == '\r') return end == "\r" ? "" : "\n";
+  return end;
 }
 
 void AppendSection(std::string& content, std::string_view section, std::string_view key,
@@ -286,6 +294,7 @@ ReadResult ReadProfile(const std::string& path, ProfileFile& file) {
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return ReadResult::Failed;
   }
   file.exists = true;
@@ -297,7 +306,9 @@ ReadResult ReadProfile(const std::string& path, ProfileFile& file) {
     ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      int error = errno;
       ::close(fd);
+      errno = error;
       return ReadResult::Failed;
     }
     if (got == 0) break;
@@ -305,19 +316,6 @@ ReadResult ReadProfile(const std::string& path, ProfileFile& file) {
   }
   ::close(fd);
   return ReadResult::Read;
-}
-
-// A file of its own beside `path`, not yet existing: dot, the name, this
-// process's id and a count. O_EXCL makes sure no one else's is taken.
-int CreateTempFile(const std::string& path, mode_t mode, std::string& temp) {
-  static unsigned count = 0;
-  std::string stem = ParentFolder(path) + "/." + BaseName(path) + "." + std::to_string(::getpid());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = stem + "." + std::to_string(count++) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 // Makes the folder's entries (the rename) durable; a failure only costs
@@ -342,34 +340,40 @@ std::string FileBehindLinks(const std::string& path) {
 }
 
 // Replaces the file at `path` by `content` in one step: the new content is
-// written to a file beside it, synced, and renamed over it. Until the rename
-// readers see the old file complete; after it the new one. When anything
-// fails the new file is removed and the old one stays as it was.
-bool ReplaceFile(const std::string& path, std::string_view content, const ProfileFile& old) {
-  std::string temp;
-  int fd = CreateTempFile(path, old.exists ? old.mode : 0666, temp);
-  if (fd < 0) return false;
+// written to a temporary file beside it (see TempFile), synced, and renamed
+// over it. Until the rename readers see the old file complete; after it the
+// new one. When anything fails the new file is removed and the old one stays
+// as it was. Returns 0 or the errno of the failure.
+int ReplaceFile(const std::string& path, std::string_view content, const ProfileFile& old) {
+  // Those of writers that died on the way, such as by kill -9.
+  RemoveDeadTempFiles(path);
+  TempFile temp;
+  if (!temp.Create(path, old.exists ? old.mode : 0666)) return errno;
   // O_CREAT's mode is cut by the umask; an existing file keeps its own.
-  bool written = (!old.exists || ::fchmod(fd, old.mode) == 0) && WriteFully(fd, content) &&
-                 ::fsync(fd) == 0;
-  written = (::close(fd) == 0) && written;
-  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
+  if ((old.exists && ::fchmod(temp.fd(), old.mode) != 0) || !WriteFully(temp.fd(), content) ||
+      ::fsync(temp.fd()) != 0) {
+    return errno != 0 ? errno : EIO;
   }
+  if (!temp.Commit()) return errno;
   SyncFolder(ParentFolder(path));
-  return true;
+  return 0;
 }
 
-void CreateFolderOf(const std::string& path) {
-  std::error_code ignored;  // a failure shows when the file is created
-  std::filesystem::create_directories(ParentFolder(path), ignored);
+// Makes the folder of `path`; 0 or the errno of the failure.
+int CreateFolderOf(const std::string& path) {
+  std::error_code error;
+  std::string folder = ParentFolder(path);
+  std::filesystem::create_directories(folder, error);
+  if (error) return error.value();
+  // A file or a dangling link in the folder's place.
+  if (!std::filesystem::is_directory(folder, error)) return error ? error.value() : ENOTDIR;
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Locks
 
-// The locks this process holds, by lock file, and how deeply each is nested.
+// The locks this process holds, by folder, and how deeply each is nested.
 // The mutex is held by every ProfileLock for its lifetime: threads take
 // turns, and the one that holds it may nest.
 struct HeldLock {
@@ -387,36 +391,12 @@ std::map<std::string, HeldLock>& HeldLocks() {
   return locks;
 }
 
-int OpenLockFile(const std::string& lock_path, ProfileLockMode mode) {
-  if (mode == ProfileLockMode::Read) return ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC);
-  CreateFolderOf(lock_path);
-  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC);  // someone else's file
-  return fd;
-}
-
-bool TakeFlock(int fd, ProfileLockMode mode) {
-  if (mode == ProfileLockMode::Write) {
-    while (::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) return false;
-    }
-    return true;
-  }
-  for (int attempt = 0; attempt < kReadLockAttempts; ++attempt) {
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // The calls
 
-ProfileLock::ProfileLock(std::string_view file, ProfileLockMode mode)
-    : lock_path_(ProfilePath(file) + ".lock") {
+ProfileLock::ProfileLock(std::string_view file) : lock_path_(ParentFolder(ProfilePath(file))) {
   LockMutex().lock();
   auto found = HeldLocks().find(lock_path_);
   if (found != HeldLocks().end()) {
@@ -424,11 +404,14 @@ ProfileLock::ProfileLock(std::string_view file, ProfileLockMode mode)
     held_ = true;
     return;
   }
-  int fd = OpenLockFile(lock_path_, mode);
+  CreateFolderOf(ProfilePath(file));
+  int fd = ::open(lock_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (!TakeFlock(fd, mode)) {
-    ::close(fd);
-    return;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd);
+      return;
+    }
   }
   HeldLocks()[lock_path_] = HeldLock{fd, 1};
   held_ = true;
@@ -457,12 +440,8 @@ int GetPrivateProfileString(std::string_view section, std::string_view key,
   section = Trim(section);
   key = Trim(key);
   ProfileFile profile;
-  bool read = false;
-  {
-    ProfileLock lock(file, ProfileLockMode::Read);
-    read = UsableNames(section, key) &&
-           ReadProfile(ProfilePath(file), profile) == ReadResult::Read;
-  }
+  bool read = UsableNames(section, key) &&
+              ReadProfile(ProfilePath(file), profile) == ReadResult::Read;
   std::string_view value = default_value;
   if (read) {
     Place place = Find(profile.content, section, key);
@@ -479,19 +458,25 @@ int GetPrivateProfileString(std::string_view section, std::string_view key,
 
 BOOL WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view file) {
-  section = Trim(section);
-  key = Trim(key);
-  if (!UsableNames(section, key)) return FALSE;
-  // A value is one line: a line break would add lines of its own.
-  value = value.substr(0, value.find_first_of("\r\n"));
+  ProfileSetting setting{section, key, value};
+  return WritePrivateProfileStrings({&setting, 1}, file) == 0 ? TRUE : FALSE;
+}
 
+int WritePrivateProfileStrings(std::span<const ProfileSetting> settings, std::string_view file) {
+  for (const ProfileSetting& setting : settings) {
+    if (!UsableNames(Trim(setting.section), Trim(setting.key))) return EINVAL;
+  }
   ProfileLock lock(file);
   std::string path = FileBehindLinks(ProfilePath(file));
   ProfileFile profile;
   // A file that exists but cannot be read is not replaced: its other lines
   // would be lost.
-  if (ReadProfile(path, profile) == ReadResult::Failed) return FALSE;
-  SetValue(profile.content, section, key, value);
-  CreateFolderOf(path);
-  return ReplaceFile(path, profile.content, profile) ? TRUE : FALSE;
+  if (ReadProfile(path, profile) == ReadResult::Failed) return errno;
+  for (const ProfileSetting& setting : settings) {
+    // A value is one line: a line break would add lines of its own.
+    std::string_view value = setting.value.substr(0, setting.value.find_first_of("\r\n"));
+    SetValue(profile.content, Trim(setting.section), Trim(setting.key), value);
+  }
+  if (int error = CreateFolderOf(path)) return error;
+  return ReplaceFile(path, profile.content, profile);
 }

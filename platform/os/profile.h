@@ -1,6 +1,7 @@
 // The private-profile calls: settings kept in an INI text file.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,32 +28,33 @@ int GetPrivateProfileString(std::string_view section, std::string_view key,
 BOOL WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view file);
 
+// One setting for WritePrivateProfileStrings.
+struct ProfileSetting {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+};
+
+// Sets every one of `settings` as WritePrivateProfileString does, in one
+// replacement of the file: readers see all of them or none. Returns 0, or
+// the errno of what failed; the file is then as it was.
+int WritePrivateProfileStrings(std::span<const ProfileSetting> settings, std::string_view file);
+
 // Where a settings file named without a folder lives: on this platform
 // $XDG_CONFIG_HOME/quillmark/NAME, or ~/.config/quillmark/NAME when
 // XDG_CONFIG_HOME is unset or empty. A name with a folder is used as given.
 std::string ProfilePath(std::string_view file);
 
-// How a ProfileLock is taken.
-enum class ProfileLockMode {
-  // Exclusive, for a writer: creates the folder and the lock file when they
-  // are missing and waits as long as another process holds the lock.
-  Write,
-  // Shared, for a reader: creates nothing and waits at most a few seconds,
-  // so that a stuck writer cannot stall every reader for good.
-  Read,
-};
-
-// An advisory lock (flock) on the lock file beside the settings file `file`
-// ("NAME.lock"), held for the object's lifetime. Several calls made under one
-// Write lock reach other processes as one change: their writes wait for it,
-// and so do their reads. The profile calls take the lock themselves, so a
-// single call is safe without one. A lock taken while this process already
-// holds one on the same file (in any mode) only nests inside it; threads of
-// this process take turns. When the lock file cannot be opened, the lock is
-// not held and the calls go on without it.
+// The writers' lock of the settings file `file`: an advisory lock (flock)
+// on the folder that holds it, created when missing, held for the object's
+// lifetime; writers of other processes wait for it. No file is made for it.
+// Readers take no lock: the file is only ever replaced whole. A lock taken
+// while this process already holds it only nests inside it; threads of this
+// process take turns. When the folder cannot be opened, the lock is not
+// held and the writes go on without it.
 class ProfileLock {
  public:
-  explicit ProfileLock(std::string_view file, ProfileLockMode mode = ProfileLockMode::Write);
+  explicit ProfileLock(std::string_view file);
   ~ProfileLock();
   ProfileLock(const ProfileLock&) = delete;
   ProfileLock& operator=(const ProfileLock&) = delete;

@@ -1,11 +1,14 @@
 #include "platform/os/text_chunk.h"
 
+#include "platform/os/files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <future>
 #include <string_view>
 
@@ -58,11 +61,13 @@ uint64_t ByteBits(const char* bytes, char c) { return ByteBitsPortable(bytes, c)
 size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers) {
   Reserve(used_ + length);
   char* into = bytes_.get() + used_;
-  auto read = [fd](char* bytes, size_t offset, size_t length) {
+  std::atomic<bool> failed{false};
+  auto read = [fd, &failed](char* bytes, size_t offset, size_t length) {
     size_t done = 0;
     while (done < length) {
-      ssize_t got = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+      ssize_t got = ReadAt(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) failed = true;
       if (got <= 0) break;
       done += static_cast<size_t>(got);
     }
@@ -72,6 +77,7 @@ size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers)
   if (helpers == nullptr || length < 2 * kPiece) {
     size_t done = read(into, offset, length);
     used_ += done;
+    read_failed_ = read_failed_ || failed;
     return done;
   }
   // Pieces at their offsets, read at once; the read ends with the first
@@ -91,19 +97,39 @@ size_t TextChunk::Read(int fd, size_t offset, size_t length, WorkQueue* helpers)
     if (got[i] < std::min(kPiece, length - i * kPiece)) break;
   }
   used_ += total;
+  read_failed_ = read_failed_ || failed;
   return total;
 }
+
+namespace {
+
+// The bytes of `fd` from `offset` to its end as its size tells, and one more
+// to show the end; no limit when the size is not known.
+size_t RoomFor(int fd, size_t offset) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return SIZE_MAX;
+  size_t size = static_cast<size_t>(info.st_size);
+  return (size > offset ? size - offset : 0) + 1;
+}
+
+}  // namespace
 
 bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers) {
   Clear();
   used_ = 0;
-  size_t offset = block * kBlockSize;
+  const size_t block_size = BlockSize();
+  size_t offset = block * block_size;
   // The block and a little more, where the line that runs past its end
-  // usually ends.
-  size_t wanted = kBlockSize + kLookAhead;
-  size_t got = Read(fd, offset, wanted);
+  // usually ends; no room is made for more than the file holds, so that a
+  // small file costs little memory.
+  size_t wanted = block_size + kLookAhead;
+  size_t room = std::min(wanted, RoomFor(fd, offset));
+  size_t got = Read(fd, offset, room);
+  // The file has grown since its size was asked for.
+  if (got == room && room < wanted) got += Read(fd, offset + got, wanted - got);
+  if (read_failed_) return Failed(block);
   const char* bytes = bytes_.get();
-  size_t in_block = std::min(got, kBlockSize);
+  size_t in_block = std::min(got, block_size);
   size_t from = 0;
   if (block == 0) {
     if (std::string_view(bytes, got).starts_with(kByteOrderMark)) from = kByteOrderMark.size();
@@ -112,7 +138,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
     from = static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
   } else {
     // No line begins in the block.
-    ends_input_ = got < kBlockSize;
+    ends_input_ = got < block_size;
     next_block_ = block + 1;
     Prepare();
     return true;
@@ -120,8 +146,8 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
   begin_ = from;
   bool complete = true;
   size_t end = got;
-  if (got > kBlockSize) {
-    const void* newline = std::memchr(bytes + kBlockSize, '\n', got - kBlockSize);
+  if (got > block_size) {
+    const void* newline = std::memchr(bytes + block_size, '\n', got - block_size);
     if (newline != nullptr) {
       end = static_cast<size_t>(static_cast<const char*>(newline) - bytes) + 1;
     } else if (got == wanted) {
@@ -133,6 +159,7 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
   } else {
     ends_input_ = got < wanted;
   }
+  if (read_failed_) return Failed(block);
   if (!complete || end - begin_ > most) {
     Clear();
     next_block_ = block + 1;
@@ -141,13 +168,21 @@ bool TextChunk::ReadLines(int fd, size_t block, size_t most, WorkQueue* helpers)
   size_ = end - begin_;
   // The block that holds the chunk's last byte begins with the rest of its
   // line, which is this chunk's.
-  next_block_ = end > 0 ? std::max(block + 1, (offset + end - 1) / kBlockSize) : block + 1;
+  next_block_ = end > 0 ? std::max(block + 1, (offset + end - 1) / block_size) : block + 1;
   // A Ctrl-Z ends the input; ReadOn looked for one in what it read.
   if (const void* stop = std::memchr(bytes_.get() + begin_, '\x1A', std::min(end, got) - begin_)) {
     size_ = static_cast<size_t>(static_cast<const char*>(stop) - (bytes_.get() + begin_));
     ends_input_ = true;
   }
   Prepare();
+  return true;
+}
+
+// A read of the file failed: the chunk is empty and ends the input.
+bool TextChunk::Failed(size_t block) {
+  Clear();
+  read_failed_ = ends_input_ = true;
+  next_block_ = block + 1;
   return true;
 }
 

@@ -27,6 +27,11 @@
 class TextChunk {
  public:
   static constexpr size_t kBlockSize = QUILLMARK_BLOCK_SIZE;
+  // The block size in use: kBlockSize, unless a check that compares the
+  // reading at several sizes in one program chose another. Set it only
+  // while no file is read.
+  static size_t BlockSize() { return block_size_; }
+  static void SetBlockSize(size_t size) { block_size_ = size > 0 ? size : kBlockSize; }
   // Read with the block, for the end of the line that runs past it.
   static constexpr size_t kLookAhead = 1 << 12;
   static constexpr size_t kNoLimit = SIZE_MAX;
@@ -36,24 +41,29 @@ class TextChunk {
   TextChunk& operator=(const TextChunk&) = delete;
 
   // The number of blocks of a file of `size` bytes.
-  static size_t Blocks(size_t size) { return (size + kBlockSize - 1) / kBlockSize; }
+  static size_t Blocks(size_t size) { return (size + BlockSize() - 1) / BlockSize(); }
 
   // Reads the lines of `fd` that begin in block `block`. Takes at most
   // `most` bytes of the file: false, and the chunk is empty, when the lines
   // run longer. A very long line is read by `helpers` in pieces at once,
-  // when given. A read error ends the input as the end of the file does.
+  // when given. A read error ends the input, and read_failed() tells.
   bool ReadLines(int fd, size_t block, size_t most = kNoLimit, WorkQueue* helpers = nullptr);
 
   // Makes the chunk empty.
   void Clear() {
     begin_ = size_ = 0;
     ends_input_ = false;
+    read_failed_ = false;
     newlines_.clear();
   }
 
   // Whether the input ends in this chunk: at the end of the file or at a
   // Ctrl-Z. The chunks after it are not part of the input.
   bool ends_input() const { return ends_input_; }
+
+  // Whether a read of the file failed (an I/O error, not its end): the
+  // chunk is empty and the input ends with it.
+  bool read_failed() const { return read_failed_; }
 
   // The first block whose chunk may hold lines after this one's: the next
   // block, or a later one when this chunk's last line runs through blocks.
@@ -77,9 +87,12 @@ class TextChunk {
  private:
   size_t Read(int fd, size_t offset, size_t length, WorkQueue* helpers = nullptr);
   bool ReadOn(int fd, size_t offset, size_t most, WorkQueue* helpers);
+  bool Failed(size_t block);
   void Reserve(size_t size);
   void Prepare();
   bool Map();
+
+  static inline size_t block_size_ = kBlockSize;
 
   std::unique_ptr<char[]> bytes_;
   size_t capacity_ = 0;  // of bytes_, less the room that mapping needs behind
@@ -88,6 +101,7 @@ class TextChunk {
   size_t size_ = 0;
   size_t next_block_ = 0;
   bool ends_input_ = false;
+  bool read_failed_ = false;
   std::vector<uint64_t> newlines_;  // bit i % 64 of word i / 64: data()[i] is '\n'
 };
 

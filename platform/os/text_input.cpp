@@ -29,7 +29,7 @@ void TextInput::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   size_ = block_ = next_ = 0;
-  ended_ = false;
+  ended_ = failed_ = false;
   chunk_.Clear();
 }
 
@@ -40,6 +40,7 @@ bool TextInput::NextChunk() {
     chunk_.ReadLines(fd_, block_);
     block_ = chunk_.next_block();  // past the blocks that a long line runs through
     ended_ = chunk_.ends_input();
+    failed_ = chunk_.read_failed();
     next_ = 0;
     if (chunk_.size() > 0) return true;
   }

@@ -21,7 +21,8 @@ class TextInput {
   bool Open(const std::string& resolved, FileStamp& stamp);
 
   // The next line, with its newline unless it is the last line and has
-  // none. It stays valid until the next call. False at the end of the input.
+  // none. It stays valid until the next call. False at the end of the input
+  // and after a failed read (see failed()).
   bool NextLine(std::string_view& line) {
     if (next_ >= chunk_.size() && !NextChunk()) return false;
     size_t newline = chunk_.NextNewline(next_);
@@ -36,6 +37,9 @@ class TextInput {
   int fd() const { return fd_; }
   size_t size() const { return size_; }
 
+  // Whether the input ended because a read failed.
+  bool failed() const { return failed_; }
+
   void Close();
 
  private:
@@ -45,6 +49,7 @@ class TextInput {
   size_t size_ = 0;
   size_t block_ = 0;  // the next block to read
   bool ended_ = false;
+  bool failed_ = false;
   TextChunk chunk_;   // kept from file to file, with its buffer
   size_t next_ = 0;   // the next line's first byte in the chunk
 };

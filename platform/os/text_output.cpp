@@ -8,8 +8,22 @@
 
 #include "platform/os/files.h"
 
+namespace {
+
+// A buffer of kBufferSize bytes that a closed file gave back, for the next
+// file of the thread: a build opens a file in each of its eleven passes.
+thread_local std::unique_ptr<char[]> t_spare;
+
+}  // namespace
+
+std::unique_ptr<char[]> TextOutput::TakeSpare() {
+  if (t_spare) return std::move(t_spare);
+  return std::unique_ptr<char[]>(new char[kBufferSize]);
+}
+
 TextOutput::~TextOutput() {
   if (is_open()) Close();
+  if (buffer_ && capacity_ == kBufferSize && !t_spare) t_spare = std::move(buffer_);
 }
 
 bool TextOutput::Create(std::string_view name) { return Open(name, O_TRUNC); }
@@ -25,7 +39,7 @@ bool TextOutput::Open(std::string_view name, int flags) {
   fd_ = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd_ < 0) return false;
   if (!buffer_ || capacity_ != kBufferSize) {
-    buffer_.reset(new char[kBufferSize]);
+    buffer_ = TakeSpare();
     capacity_ = kBufferSize;
   }
   writable_ = true;

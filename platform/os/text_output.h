@@ -97,6 +97,7 @@ class TextOutput {
   bool failed() const { return failed_; }
 
  private:
+  static std::unique_ptr<char[]> TakeSpare();
   bool Open(std::string_view name, int flags);
   bool WriteLong(std::string_view text);
   bool WriteLineLong(std::string_view line);

@@ -6,8 +6,17 @@
 
 #include <algorithm>
 
-WorkQueue::WorkQueue(size_t threads) {
-  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) threads_.emplace_back([this] { Run(); });
+#include "platform/os/threads.h"
+
+WorkQueue::WorkQueue(size_t threads) : wanted_(std::max<size_t>(threads, 1)) { StartThreads(); }
+
+// Starts the threads still missing, as many as the system gives.
+void WorkQueue::StartThreads() {
+  while (threads_.size() < wanted_) {
+    std::thread thread;
+    if (!StartThread(thread, [this] { Run(); })) return;
+    threads_.push_back(std::move(thread));
+  }
 }
 
 WorkQueue::~WorkQueue() {
@@ -22,6 +31,12 @@ WorkQueue::~WorkQueue() {
 std::future<void> WorkQueue::Submit(std::function<void()> job) {
   std::packaged_task<void()> task(std::move(job));
   std::future<void> done = task.get_future();
+  if (threads_.empty()) StartThreads();
+  if (threads_.empty()) {
+    // No thread to be had: the job runs here, at once.
+    task();
+    return done;
+  }
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(task));

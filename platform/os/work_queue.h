@@ -12,6 +12,8 @@
 
 class WorkQueue {
  public:
+  // Starts `threads` threads, or as many as the system gives. Without any,
+  // each job runs on the thread that submits it.
   explicit WorkQueue(size_t threads);
   // Runs the jobs still queued, then ends the threads.
   ~WorkQueue();
@@ -19,7 +21,7 @@ class WorkQueue {
   WorkQueue& operator=(const WorkQueue&) = delete;
 
   // Queues `job`. The future is ready when it has run, and gives what it
-  // threw.
+  // threw. (Submitted from one thread at a time.)
   std::future<void> Submit(std::function<void()> job);
 
   // A number of threads that suits this machine: one less than it has
@@ -27,8 +29,10 @@ class WorkQueue {
   static size_t SuitableThreads(size_t most);
 
  private:
+  void StartThreads();
   void Run();
 
+  size_t wanted_;
   std::mutex mutex_;
   std::condition_variable queued_;
   std::deque<std::packaged_task<void()>> jobs_;

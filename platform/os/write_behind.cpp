@@ -1,11 +1,17 @@
 #include "platform/os/write_behind.h"
 
 #include "platform/os/files.h"
+#include "platform/os/threads.h"
 
 WriteBehind::WriteBehind(int fd, size_t buffer_size, size_t depth)
-    : fd_(fd), buffer_size_(buffer_size), depth_(depth < 1 ? 1 : depth), thread_([this] { Run(); }) {}
+    : fd_(fd), buffer_size_(buffer_size), depth_(depth < 1 ? 1 : depth) {
+  // The thread never allocates: it hands buffers back into room kept here.
+  free_.reserve(depth_ + 1);
+  in_place_ = !StartThread(thread_, [this] { Run(); });
+}
 
 WriteBehind::~WriteBehind() {
+  if (in_place_) return;
   Wait();
   {
     std::lock_guard lock(mutex_);
@@ -15,7 +21,18 @@ WriteBehind::~WriteBehind() {
   thread_.join();
 }
 
+// Without a thread of its own, a write is made at once.
+void WriteBehind::WriteInPlace(std::string_view bytes) {
+  failed_ = failed_ || !WriteFully(fd_, bytes);
+  ++queued_;
+  ++done_;
+}
+
 std::unique_ptr<char[]> WriteBehind::Exchange(std::unique_ptr<char[]> full, size_t size) {
+  if (in_place_) {
+    WriteInPlace(std::string_view(full.get(), size));
+    return full;
+  }
   std::unique_lock lock(mutex_);
   std::string_view bytes(full.get(), size);
   queue_.push_back({std::move(full), bytes});
@@ -32,6 +49,10 @@ std::unique_ptr<char[]> WriteBehind::Exchange(std::unique_ptr<char[]> full, size
 }
 
 size_t WriteBehind::Lend(std::string_view bytes) {
+  if (in_place_) {
+    WriteInPlace(bytes);
+    return queued_;
+  }
   std::lock_guard lock(mutex_);
   queue_.push_back({nullptr, bytes});
   ++queued_;

@@ -16,6 +16,7 @@ class WriteBehind {
  public:
   // Writes to `fd`, which stays the caller's: it is not closed here. At
   // most `depth` buffers of `buffer_size` bytes wait or are written at once.
+  // When no thread can be started, each write is made at once instead.
   WriteBehind(int fd, size_t buffer_size, size_t depth);
   // Waits for the writes queued.
   ~WriteBehind();
@@ -47,6 +48,7 @@ class WriteBehind {
   };
 
   void Run();
+  void WriteInPlace(std::string_view bytes);
 
   int fd_;
   size_t buffer_size_;
@@ -60,5 +62,6 @@ class WriteBehind {
   size_t done_ = 0;     // entries written or dropped so far
   bool failed_ = false;
   bool stopping_ = false;
+  bool in_place_ = false;  // no thread could be started: writes are made at once
   std::thread thread_;
 };

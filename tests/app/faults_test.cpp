@@ -10,7 +10,10 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -56,19 +59,20 @@ class QuillmarkFaultTest : public FolderTest {
  protected:
   std::string SettingsPath() const { return folder.path() + "/config/quillmark/QuilMk31.ini"; }
 
-  std::string Setting(const char* section, const char* key) {
+  std::string Setting(const char* section, const char* key, const std::string& file) {
     char value[300];
-    GetPrivateProfileString(section, key, "<missing>", value, sizeof value, IniName);
+    GetPrivateProfileString(section, key, "<missing>", value, sizeof value, file);
     return value;
   }
 
-  // The six settings as the program's readers see them, read under the
-  // readers' lock as one.
+  // The six settings as one read of the file gives them: from a copy of
+  // its bytes, taken at once.
   std::vector<std::string> Six() {
-    ProfileLock lock(IniName, ProfileLockMode::Read);
-    return {Setting("Root", "File"),          Setting("Quillmark", "QLK"),
-            Setting("Help Compiler", "HCP"),  Setting("Errorlog", "ERR"),
-            Setting("Help File", "HELP"),     Setting("Text Editor", "EDITOR")};
+    const std::string copy = folder.path() + "/read-once.ini";
+    WriteFile(copy, ReadFile(SettingsPath()));
+    return {Setting("Root", "File", copy),          Setting("Quillmark", "QLK", copy),
+            Setting("Help Compiler", "HCP", copy),  Setting("Errorlog", "ERR", copy),
+            Setting("Help File", "HELP", copy),     Setting("Text Editor", "EDITOR", copy)};
   }
 
   // The six settings that `configure name --editor editor` stores here.
@@ -158,6 +162,34 @@ TEST_F(QuillmarkFaultTest, SettingsFilesOfAnyShapeTakeTheSixAndKeepTheirBytes) {
   }
 }
 
+// A configure that stored nothing says why and fails.
+TEST_F(QuillmarkFaultTest, AConfigureThatStoresNothingSaysWhyAndFails) {
+  namespace fs = std::filesystem;
+  const fs::path settings = SettingsPath();
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    int error;
+  } cases[] = {
+      {"the settings folder is a file", [&] { WriteFile(settings.parent_path().string(), "x"); }, ENOTDIR},
+      {"the settings file is a folder", [&] { fs::create_directories(settings); }, EISDIR},
+      {"the settings file links to itself", [&] {
+         fs::create_directories(settings.parent_path());
+         fs::create_symlink(settings, settings);
+       }, ELOOP},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder.path() + "/config");
+    c.make();
+    Outcome outcome = Quillmark("configure guide --editor ed");
+    EXPECT_EQ(outcome.status, 1) << c.name;
+    EXPECT_NE(outcome.err.find("QuilMk31.ini"), std::string::npos) << c.name << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find(std::strerror(c.error)), std::string::npos) << c.name << ": " << outcome.err;
+  }
+  fs::remove_all(folder.path() + "/config");
+  EXPECT_EQ(Quillmark("configure guide --editor ed").status, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Fifty processes at once
 
@@ -171,7 +203,7 @@ TEST_F(QuillmarkFaultTest, FiftyConfiguresAtOnceLeaveOneCompleteSet) {
     ASSERT_GT(child, 0);
     running.push_back(child);
   }
-  // While they write, a read under the lock sees one process's set, and the
+  // While they write, a read of the file sees one process's set, and the
   // file, once there, is never empty.
   auto one_set = [&](const std::vector<std::string>& six) {
     for (int i = 0; i < kProcesses; ++i) {
@@ -194,7 +226,7 @@ TEST_F(QuillmarkFaultTest, FiftyConfiguresAtOnceLeaveOneCompleteSet) {
   std::string stored = ReadFile(SettingsPath());
   EXPECT_EQ(std::count(stored.begin(), stored.end(), '['), 6) << stored;
   EXPECT_EQ(std::count(stored.begin(), stored.end(), '='), 6) << stored;
-  RecordProperty("locked reads during the writes", reads);
+  RecordProperty("reads during the writes", reads);
 }
 
 }  // namespace

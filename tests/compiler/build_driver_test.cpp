@@ -46,12 +46,12 @@ TEST_F(BuildDriverTest, StopsAtTheFirstFailingPass) {
   EXPECT_FALSE(FileExists("MISSING.RTF"));
 }
 
-TEST_F(BuildDriverTest, AFailedHeaderPassKeepsTheTopicFile) {
+TEST_F(BuildDriverTest, AFailedHeaderPassWritesNoOutput) {
   WriteFile("guide.src", ".TOPIC a\n");
   WriteFile("GUIDE.HHH/x", "");
   EXPECT_EQ(MakeHelp("guide"), 0);
   EXPECT_EQ(platform.Codes(), std::vector<unsigned>{12});
-  EXPECT_TRUE(FileExists("GUIDE.RTF"));
+  EXPECT_FALSE(FileExists("GUIDE.RTF"));
   EXPECT_FALSE(FileExists("GUIDE.HPJ"));
 }
 

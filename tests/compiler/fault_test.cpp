@@ -8,10 +8,16 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@
 #include "compiler/header_file.h"
 #include "compiler/project_file.h"
 #include "compiler/topic_file.h"
+#include "platform/os/files.h"
 #include "tests/compiler/topic_expectations.h"
 #include "tests/support/test_folder.h"
 
@@ -224,10 +231,8 @@ TEST_F(FaultTest, IncludeLoopsStopTheBuildWithOneMessage) {
     WriteChain(loop.length, loop.back_to);
     EXPECT_EQ(MakeHelp("a"), 0) << loop.name;
     EXPECT_EQ(platform.Codes(), std::vector<unsigned>{17}) << loop.name;
-    // The topic file holds every topic up to the loop, and no closing topic.
-    std::string rtf = ReadFile("A.RTF");
-    std::string last = "text " + std::to_string(loop.length - 1) + "\r\n";
-    EXPECT_TRUE(rtf.ends_with(last)) << loop.name;
+    // A failed build writes no output.
+    EXPECT_FALSE(FileExists("A.RTF")) << loop.name;
     EXPECT_FALSE(FileExists("A.HHH")) << loop.name;
   }
 }
@@ -286,6 +291,246 @@ TEST_F(FaultTest, AnIncludeOfAPipeOrADeviceCannotBeOpened) {
   }
 }
 
+// A build that reads what it writes would grow its topic file without end.
+TEST_F(FaultTest, AnIncludeOfAnOutputIsRefusedAndKeepsTheOutputs) {
+  WriteGuide();
+  ASSERT_EQ(MakeHelp("guide"), 1);
+  const std::vector<std::string> good = Outputs();
+  const char* includes[] = {"GUIDE.RTF", "guide.rtf", "./GUIDE.HHH", "guide.hpj"};
+  for (const char* include : includes) {
+    platform.messages.clear();
+    WriteFile("guide.src", std::string(".TOPIC a\ntext\n.INCLUDE ") + include + "\n");
+    EXPECT_EQ(MakeHelp("guide"), 0) << include;
+    EXPECT_EQ(platform.Codes(), std::vector<unsigned>{18}) << include;
+    EXPECT_EQ(platform.messages.at(0).subject, std::string("GUIDE.SRC:3: ") + include);
+    EXPECT_EQ(Outputs(), good) << include;
+    EXPECT_EQ(TempFilesIn("."), std::vector<std::string>{}) << include;
+  }
+}
+
+// Names and links by which an output is the metascript itself: the build
+// stops before it opens anything for writing.
+TEST_F(FaultTest, AMetascriptThatIsAnOutputIsRefusedUntouched) {
+  struct Case {
+    const char* name;
+    const char* source;   // what MakeHelp is given
+    const char* script;   // the metascript's file
+    const char* link;     // an output made a link to it, if any
+    bool symbolic;
+  } cases[] = {
+      {"the header's name", "notes.hhh", "NOTES.HHH", nullptr, false},
+      {"the project file's name", "notes.hpj", "NOTES.HPJ", nullptr, false},
+      {"a symbolic link as topic file", "guide", "guide.src", "GUIDE.RTF", true},
+      {"a hard link as header", "guide", "guide.src", "GUIDE.HHH", false},
+      {"a symbolic link as project file", "guide", "guide.src", "GUIDE.HPJ", true},
+  };
+  const std::string script = ".TOPIC a\nThe author's only copy.\n";
+  for (const Case& c : cases) {
+    platform.messages.clear();
+    WriteFile(c.script, script);
+    if (c.link != nullptr) {
+      int made = c.symbolic ? ::symlink(c.script, c.link) : ::link(c.script, c.link);
+      ASSERT_EQ(made, 0) << c.name;
+    }
+    EXPECT_EQ(MakeHelp(c.source), 0) << c.name;
+    EXPECT_EQ(platform.Codes(), std::vector<unsigned>{14}) << c.name;
+    EXPECT_EQ(ReadFile(c.script), script) << c.name;
+    EXPECT_EQ(TempFilesIn("."), std::vector<std::string>{}) << c.name;
+    std::filesystem::remove(c.script);
+    if (c.link != nullptr) std::filesystem::remove(c.link);
+  }
+}
+
+TEST_F(FaultTest, AFailedRebuildLeavesTheLastGoodOutputs) {
+  WriteGuide();
+  ASSERT_EQ(MakeHelp("guide"), 1);
+  const std::vector<std::string> good = Outputs();
+  struct Case {
+    const char* name;
+    const char* part;  // part.src now
+    unsigned code;
+  } cases[] = {
+      {"a missing include", ".TOPIC next\n.INCLUDE missing.src\n", 10},
+      {"an include loop", ".TOPIC next\n.INCLUDE guide.src\n", 17},
+  };
+  for (const Case& c : cases) {
+    platform.messages.clear();
+    WriteFile("part.src", c.part);
+    EXPECT_EQ(MakeHelp("guide"), 0) << c.name;
+    EXPECT_EQ(platform.Codes(), std::vector<unsigned>{c.code}) << c.name;
+    EXPECT_EQ(Outputs(), good) << c.name;
+    EXPECT_EQ(TempFilesIn("."), std::vector<std::string>{}) << c.name;
+  }
+}
+
+// An output's place taken by something that is not a regular file.
+TEST_F(FaultTest, AnOutputThatIsNotARegularFileIsRefusedUnopened) {
+  WriteFile("guide.src", ".TOPIC a\ntext\n");
+  struct Case {
+    const char* name;
+    const char* output;
+    bool fifo;
+    unsigned code;
+  } cases[] = {
+      {"a named pipe as topic file", "GUIDE.RTF", true, 11},
+      {"a named pipe as project file", "GUIDE.HPJ", true, 13},
+      {"a folder as header", "GUIDE.HHH", false, 12},
+  };
+  for (const Case& c : cases) {
+    platform.messages.clear();
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(c.output, 0600), 0);
+    } else {
+      std::filesystem::create_directory(c.output);
+    }
+    EXPECT_EQ(MakeHelp("guide"), 0) << c.name;
+    EXPECT_EQ(platform.Codes(), std::vector<unsigned>{c.code}) << c.name;
+    EXPECT_EQ(platform.messages.at(0).subject, c.output) << c.name;
+    EXPECT_EQ(TempFilesIn("."), std::vector<std::string>{}) << c.name;
+    std::filesystem::remove(c.output);
+  }
+  // A symbolic link in an output's place is replaced, not written through.
+  WriteFile("elsewhere.txt", "kept");
+  ASSERT_EQ(::symlink("elsewhere.txt", "GUIDE.HHH"), 0);
+  EXPECT_EQ(MakeHelp("guide"), 1);
+  EXPECT_EQ(ReadFile("elsewhere.txt"), "kept");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("GUIDE.HHH")));
+}
+
+// A read that fails with EIO for one file from a given offset on, as a
+// failing disk gives.
+ino_t g_failing_inode = 0;
+off_t g_failing_from = 0;
+
+ssize_t FailingRead(int fd, void* bytes, size_t count, off_t offset) {
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && info.st_ino == g_failing_inode && offset + static_cast<off_t>(count) > g_failing_from) {
+    errno = EIO;
+    return -1;
+  }
+  return ::pread(fd, bytes, count, offset);
+}
+
+class FailingReads {
+ public:
+  FailingReads(const std::string& file, off_t from) {
+    struct stat info;
+    ::stat(file.c_str(), &info);
+    g_failing_inode = info.st_ino;
+    g_failing_from = from;
+    UseReadAt(FailingRead);
+  }
+  ~FailingReads() { UseReadAt(nullptr); }
+};
+
+TEST_F(FaultTest, AReadErrorFailsThePassNamingTheFile) {
+  std::string large;
+  while (large.size() < 600 * 1024) large += ".TOPIC t" + std::to_string(large.size()) + "\nText of it.\n";
+  struct Case {
+    const char* name;
+    std::string guide;  // guide.src
+    const char* failing;
+    off_t from;
+    const char* subject;
+  } cases[] = {
+      {"the metascript at its start", ".TOPIC a\ntext\n", "guide.src", 0, "GUIDE.SRC"},
+      {"an include halfway", ".TOPIC a\n.INCLUDE part.src\n", "part.src", 8, "part.src"},
+      {"a large metascript halfway", large, "guide.src", 300 * 1024, "GUIDE.SRC"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("guide.src", c.guide);
+    WriteFile("part.src", ".TOPIC b\nmore text\n.HPJOPT x\n");
+    platform.messages.clear();
+    ASSERT_EQ(MakeHelp("guide"), 1) << c.name;
+    const std::vector<std::string> good = Outputs();
+    FailingReads failing(c.failing, c.from);
+    EXPECT_EQ(MakeHelp("guide"), 0) << c.name;
+    EXPECT_EQ(platform.Codes(), std::vector<unsigned>{10}) << c.name;
+    EXPECT_EQ(platform.messages.at(0).subject, c.subject) << c.name;
+    EXPECT_EQ(Outputs(), good) << c.name;
+    // The header and project passes read for themselves, too.
+    platform.messages.clear();
+    EXPECT_EQ(CreateHeaderFromMetascript("GUIDE.SRC", "OTHER.HHH"), 0) << c.name;
+    EXPECT_EQ(CreateHPJOptionsFromMetascript("GUIDE.SRC", "OTHER.HPJ"), 0) << c.name;
+    EXPECT_EQ(platform.Codes(), (std::vector<unsigned>{10, 10})) << c.name;
+  }
+}
+
+// The peak memory of a build of `source` in a child process, less the
+// peak before it, in bytes.
+long long BuildPeakGrowth(const std::string& source) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return -1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    struct rusage before, after;
+    ::getrusage(RUSAGE_SELF, &before);
+    int built = MakeHelp(source);
+    ::getrusage(RUSAGE_SELF, &after);
+    long long growth = built == 1 ? (after.ru_maxrss - before.ru_maxrss) * 1024LL : -1;
+    (void)!::write(pipe_fds[1], &growth, sizeof growth);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  long long growth = -1;
+  if (::read(pipe_fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  ::close(pipe_fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return growth;
+}
+
+TEST_F(FaultTest, AHugeProjectLineIsHeldOnceAtATime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep freed memory back, which the peak counts";
+#endif
+  constexpr size_t kLine = size_t{64} << 20;
+  {
+    std::ofstream script("guide.src", std::ios::binary);
+    script << ".TOPIC a\ntext\n.HPJOPT ";
+    std::string piece(1 << 20, 'x');
+    for (size_t i = 0; i < kLine / piece.size(); ++i) script << piece;
+    script << "\n.HPJOPT short\n";
+  }
+  long long growth = BuildPeakGrowth("guide");
+  ASSERT_GE(growth, 0);
+  EXPECT_LT(growth, static_cast<long long>(kLine * 3 / 2)) << growth / (1 << 20) << " MB";
+  // The line reached the project file whole.
+  struct stat info;
+  ASSERT_EQ(::stat("GUIDE.HPJ", &info), 0);
+  EXPECT_GT(static_cast<size_t>(info.st_size), kLine);
+}
+
+// A pid that has ended: a child that exits at once.
+pid_t EndedPid() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(FaultTest, ABuildRemovesOnlyTheTemporaryFilesOfEndedWriters) {
+  WriteGuide();
+  const std::string ended = std::to_string(EndedPid());
+  const std::string running = std::to_string(::getppid());
+  const std::string dead_writer = ".GUIDE.RTF." + ended + ".0.tmp";
+  const std::string dead_header = ".GUIDE.HHH." + ended + ".3.tmp";
+  const std::string live_writer = ".GUIDE.RTF." + running + ".0.tmp";
+  const std::string locked = ".GUIDE.HPJ." + ended + ".1.tmp";  // its pid seen elsewhere
+  const std::string not_ours = ".GUIDE.RTF.x" + ended + ".0.tmp";
+  for (const std::string* name : {&dead_writer, &dead_header, &live_writer, &locked, &not_ours}) {
+    WriteFile(*name, "left");
+  }
+  int lock = ::open(locked.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ASSERT_EQ(MakeHelp("guide"), 1);
+  ::close(lock);
+  std::vector<std::string> left = TempFilesIn(".");
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {live_writer, locked, not_ours};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+}
+
 // ---------------------------------------------------------------------------
 // A real full disk: a small tmpfs, where mounting one is allowed.
 
@@ -329,8 +574,9 @@ TEST_F(FaultTest, AFilledDiskFailsTheBuildAtTheFileThatDoesNotFit) {
   std::vector<std::string> complete;
   for (const char* name : names) complete.push_back(ReadFile(name));
 
+  // The outputs of the good build stay in place: the files of the build
+  // that fails are written beside them.
   for (size_t k = 0; k < 3; ++k) {
-    for (const char* name : names) std::remove(name);
     platform.messages.clear();
     // Room for the files before this one and half of this one.
     size_t room = Pages(complete[k].size()) / 2;
@@ -341,8 +587,9 @@ TEST_F(FaultTest, AFilledDiskFailsTheBuildAtTheFileThatDoesNotFit) {
 
     EXPECT_EQ(MakeHelp("disk/guide"), 0) << names[k];
     EXPECT_EQ(platform.Codes(), std::vector<unsigned>{codes[k]}) << names[k];
-    for (size_t i = 0; i < k; ++i) EXPECT_EQ(ReadFile(names[i]), complete[i]) << names[i];
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(names[i]), complete[i]) << names[i];
     EXPECT_EQ(ReadFile("disk/guide.src"), script);
+    EXPECT_EQ(TempFilesIn("disk"), std::vector<std::string>{}) << names[k];
     std::remove("disk/filler");
   }
 }

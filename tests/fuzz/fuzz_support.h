@@ -2,6 +2,7 @@
 // input into parts, whole-file reads and writes, and the check of a promise.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,25 @@ class WorkFolder {
 
  private:
   std::string path_;
+};
+
+// The target's work folder, which also holds the settings. A run goes into
+// it and comes back, since libFuzzer reads its corpus by relative names.
+class BuildFolder {
+ public:
+  BuildFolder() { ::setenv("XDG_CONFIG_HOME", (folder_.path() + "/config").c_str(), 1); }
+  void Enter() {
+    back_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (back_ < 0 || ::chdir(folder_.path().c_str()) != 0) std::abort();
+  }
+  void Leave() {
+    if (::fchdir(back_) != 0) std::abort();
+    ::close(back_);
+  }
+
+ private:
+  WorkFolder folder_;
+  int back_ = -1;
 };
 
 // The next part of the input, up to a \x01 byte, which is taken off with it.

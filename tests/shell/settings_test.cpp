@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +28,10 @@ class SettingsTest : public ::testing::Test {
   std::string Here() const { return std::filesystem::current_path().string(); }
 };
 
-std::string Get(const char* section, const char* key, const char* fallback, int capacity) {
+std::string Get(const char* section, const char* key, const char* fallback, int capacity,
+                const std::string& file = IniName) {
   std::vector<char> buffer(static_cast<size_t>(capacity));
-  GetPrivateProfileString(section, key, fallback, buffer.data(), capacity, IniName);
+  GetPrivateProfileString(section, key, fallback, buffer.data(), capacity, file);
   return buffer.data();
 }
 
@@ -56,10 +62,14 @@ struct SixValues {
   std::string file, qlk, hcp, err, help, editor;
 };
 
+// Read from one copy of the file's bytes, taken in one read, as one reader
+// that reads the file once sees them.
 SixValues ReadSix() {
-  return {Get("Root", "File", "", 250),          Get("Quillmark", "QLK", "", 250),
-          Get("Help Compiler", "HCP", "", 250),  Get("Errorlog", "ERR", "", 250),
-          Get("Help File", "HELP", "", 250),     Get("Text Editor", "EDITOR", "", 250)};
+  const std::string copy = std::filesystem::current_path().string() + "/read-once.ini";
+  WriteFile(copy, ReadFile(ProfilePath(IniName)));
+  return {Get("Root", "File", "", 250, copy),          Get("Quillmark", "QLK", "", 250, copy),
+          Get("Help Compiler", "HCP", "", 250, copy),  Get("Errorlog", "ERR", "", 250, copy),
+          Get("Help File", "HELP", "", 250, copy),     Get("Text Editor", "EDITOR", "", 250, copy)};
 }
 
 TEST_F(SettingsTest, NameIsTheBareFileName) {
@@ -248,17 +258,15 @@ TEST_F(SettingsTest, ConcurrentConfigurationsLeaveOneCompleteSet) {
   ::close(start[0]);
   ::close(start[1]);  // every child starts at once
 
-  // While they write, every read under the readers' lock sees one set.
-  int locked_reads = 0;
+  // While they write, every read of the file sees one set; readers take
+  // no lock.
+  int reads = 0;
   std::vector<pid_t> running = children;
   while (!running.empty()) {
-    {
-      ProfileLock lock(IniName, ProfileLockMode::Read);
-      if (lock.held() && FileExists(Path())) {
-        std::string why;
-        EXPECT_TRUE(OneChildsSet(ReadSix(), here, kChildren, why)) << why;
-        ++locked_reads;
-      }
+    if (FileExists(Path())) {
+      std::string why;
+      EXPECT_TRUE(OneChildsSet(ReadSix(), here, kChildren, why)) << why;
+      ++reads;
     }
     ReapEnded(running);
   }
@@ -271,7 +279,56 @@ TEST_F(SettingsTest, ConcurrentConfigurationsLeaveOneCompleteSet) {
       "[Root]\nFile=c100\n\n[Quillmark]\nQLK=c100.src\n\n[Help Compiler]\nHCP=c100.hpj\n"
       "\n[Errorlog]\nERR=c100.err\n\n[Help File]\nHELP=" + here + "/c100.hlp\n"
       "\n[Text Editor]\nEDITOR=editor c100\n").size()) << stored;
-  RecordProperty("locked_reads", locked_reads);
+  RecordProperty("reads", reads);
+}
+
+// kill -9 at any moment of a configuration: the file holds the six of one
+// configuration, and the temporary files of the killed writers go at the
+// next write.
+TEST_F(SettingsTest, KilledConfigurationsLeaveOneCompleteSet) {
+  const std::string here = Here();
+  WriteIni(ChildName(0).c_str(), ("editor " + ChildName(0)).c_str());
+  for (int round = 0; round < 40; ++round) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      for (int i = 0;; i = (i + 1) % 2) WriteIni(ChildName(i).c_str(), ("editor " + ChildName(i)).c_str());
+    }
+    ::usleep(static_cast<useconds_t>(200 + 173 * round % 1900));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    std::string why;
+    EXPECT_TRUE(OneChildsSet(ReadSix(), here, 2, why)) << "round " << round << ": " << why;
+  }
+  EXPECT_EQ(WriteIni(ChildName(1).c_str(), "ed"), 0);
+  EXPECT_EQ(TempFilesIn(folder.path() + "/config/quillmark"), std::vector<std::string>{});
+}
+
+// What the caller is told when nothing could be stored.
+TEST_F(SettingsTest, AFailedWriteGivesTheReason) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& settings)> make;
+    int error;
+  } cases[] = {
+      {"the settings folder is a file", [](const std::string& settings) {
+         std::filesystem::remove_all(std::filesystem::path(settings).parent_path());
+         WriteFile(std::filesystem::path(settings).parent_path().string(), "a file");
+       }, ENOTDIR},
+      {"the settings file is a folder", [](const std::string& settings) {
+         std::filesystem::create_directories(settings);
+       }, EISDIR},
+      {"the settings file is a link to itself", [](const std::string& settings) {
+         std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+         std::filesystem::create_symlink(settings, settings);
+       }, ELOOP},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder.path() + "/config");
+    c.make(Path());
+    EXPECT_EQ(WriteIni("guide", "ed"), c.error) << c.name;
+  }
+  std::filesystem::remove_all(folder.path() + "/config");
+  EXPECT_EQ(WriteIni("guide", "ed"), 0);
 }
 
 }  // namespace

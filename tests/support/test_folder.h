@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window_system/recording_platform.h"
 
@@ -36,6 +37,8 @@ class FolderTest : public ::testing::Test {
 void WriteFile(const std::string& name, std::string_view bytes);
 std::string ReadFile(const std::string& name);
 bool FileExists(const std::string& name);
+// The names of the temporary files (".NAME.PID.COUNT.tmp") in `folder`.
+std::vector<std::string> TempFilesIn(const std::string& folder);
 
 // The text with every "\n" turned into CR LF, as the written files hold it.
 std::string Crlf(std::string_view text);

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -389,6 +391,31 @@ TEST_F(ProfileTest, ACarriageReturnThatEndsTheFileIsALineEnd) {
   }
 }
 
+// Files as other editors save them: with a UTF-8 byte order mark, and with
+// lines that end in a CR alone. Both read, and a write keeps their form.
+TEST_F(ProfileTest, AByteOrderMarkAndLoneCarriageReturnsAreRead) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;  // once [Quillmark] QLK is set to "new.src"
+  } cases[] = {
+      {"a byte order mark", "\xEF\xBB\xBF[Root]\r\nFile=guide\r\n[Quillmark]\r\nQLK=guide.src\r\n",
+       "\xEF\xBB\xBF[Root]\r\nFile=guide\r\n[Quillmark]\r\nQLK=new.src\r\n"},
+      {"lone carriage returns", "[Root]\rFile=guide\r[Quillmark]\rQLK=guide.src\r",
+       "[Root]\rFile=guide\r[Quillmark]\rQLK=new.src\r"},
+      {"lone carriage returns, a key added", "[Root]\rFile=guide\r[Quillmark]\rQLX=guide.src",
+       "[Root]\rFile=guide\r[Quillmark]\rQLX=guide.src\rQLK=new.src\r"},
+  };
+  for (const Case& c : cases) {
+    Store(c.before);
+    EXPECT_EQ(Get("Root", "File"), "guide") << c.name;
+    EXPECT_EQ(Put("Quillmark", "QLK", "new.src"), TRUE) << c.name;
+    EXPECT_EQ(Get("Root", "File"), "guide") << c.name;
+    EXPECT_EQ(Get("Quillmark", "QLK"), "new.src") << c.name;
+    EXPECT_EQ(Stored(), c.after) << c.name;
+  }
+}
+
 TEST_F(ProfileTest, RefusesNamesThatWouldNotReadBack) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "x"}, {"A", ""}, {"  ", "x"}, {"A]", "x"}, {"A\nB", "x"},
@@ -525,11 +552,13 @@ TEST_F(ProfileTest, InterruptedWriteKeepsTheFile) {
     EXPECT_TRUE(Stored() == kPrecious);
     EXPECT_EQ(Get("Root", "File"), "old");
     if (!c.process_dies) {
-      EXPECT_EQ(Entries(Folder()), (std::set<std::string>{"settings.ini", "settings.ini.lock"}))
+      EXPECT_EQ(Entries(Folder()), (std::set<std::string>{"settings.ini"}))
           << "the failed new file is removed";
     }
     EXPECT_EQ(Put("Root", "File", "new"), TRUE) << "a later write succeeds";
     EXPECT_EQ(Get("Root", "File"), "new");
+    EXPECT_EQ(Entries(Folder()), (std::set<std::string>{"settings.ini"}))
+        << "and removes what a writer that died left";
   }
 }
 
@@ -562,21 +591,20 @@ TEST_F(ProfileTest, ALinkedFileIsWrittenThroughTheLink) {
 // ---------------------------------------------------------------------------
 // Locks
 
-TEST_F(ProfileTest, LockFileLiesBesideTheSettingsFile) {
+TEST_F(ProfileTest, TheWritersLockMakesNoFile) {
   { ProfileLock lock(kFile); EXPECT_TRUE(lock.held()); }
-  EXPECT_TRUE(FileExists(Path() + ".lock"));
-  EXPECT_FALSE(FileExists(Path())) << "a lock alone writes no settings";
+  EXPECT_EQ(Entries(Folder()), std::set<std::string>{}) << "a lock alone writes nothing";
 }
 
 TEST_F(ProfileTest, WritesNestInsideALock) {
   ProfileLock outer(kFile);
-  ProfileLock reading(kFile, ProfileLockMode::Read);
-  EXPECT_TRUE(reading.held());
   EXPECT_EQ(Put("A", "x", "1"), TRUE);  // would wait for itself if not nested
   EXPECT_EQ(Get("A", "x"), "1");
 }
 
-TEST_F(ProfileTest, AReadWaitsForTheWritersLock) {
+// A reader takes no lock: while another process holds the writers' lock it
+// reads the file as it stands, at once.
+TEST_F(ProfileTest, AReadNeverWaitsForAWriter) {
   Put("A", "x", "before");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -585,7 +613,7 @@ TEST_F(ProfileTest, AReadWaitsForTheWritersLock) {
     ProfileLock lock(kFile);
     Put("A", "x", "half");
     ::close(ready[1]);  // tells the parent the lock is held
-    ::usleep(300 * 1000);
+    ::usleep(1500 * 1000);
     Put("A", "x", "done");
     ::_exit(0);
   }
@@ -593,7 +621,9 @@ TEST_F(ProfileTest, AReadWaitsForTheWritersLock) {
   char byte;
   ASSERT_EQ(::read(ready[0], &byte, 1), 0);
   ::close(ready[0]);
-  EXPECT_EQ(Get("A", "x"), "done");
+  auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(Get("A", "x"), "half");
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include "platform/os/threads.h"
 
 namespace {
 
@@ -27,6 +31,34 @@ TEST(WorkQueueTest, SuitableThreadsStayWithinTheirLimits) {
   EXPECT_GE(WorkQueue::SuitableThreads(8), 1u);
   EXPECT_LE(WorkQueue::SuitableThreads(8), 8u);
   EXPECT_EQ(WorkQueue::SuitableThreads(1), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A system that gives no thread, then two, then none again.
+std::atomic<int> g_threads_to_give{0};
+
+bool FewThreads(std::thread& thread, std::function<void()>& body) {
+  if (g_threads_to_give.fetch_sub(1) <= 0) return false;
+  thread = std::thread(std::move(body));
+  return true;
+}
+
+TEST(WorkQueueTest, WithoutThreadsEachJobRunsOnTheCallersThread) {
+  UseThreadStarter(FewThreads);
+  {
+    WorkQueue queue(4);
+    std::thread::id ran_on;
+    queue.Submit([&ran_on] { ran_on = std::this_thread::get_id(); }).get();
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    // Threads to be had later are taken.
+    g_threads_to_give = 2;
+    queue.Submit([&ran_on] { ran_on = std::this_thread::get_id(); }).get();
+    EXPECT_NE(ran_on, std::this_thread::get_id());
+  }
+  UseThreadStarter(nullptr);
 }
 
 }  // namespace

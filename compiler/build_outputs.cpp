@@ -1,0 +1,84 @@
+#include "compiler/build_outputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+BuildOutputs* g_active = nullptr;
+
+}  // namespace
+
+BuildOutputs::BuildOutputs(const std::vector<std::string>& outputs) : previous_(g_active) {
+  for (const std::string& name : outputs) {
+    Output output;
+    output.name = name;
+    output.resolved = ResolveName(name);
+    struct stat info;
+    if (!output.resolved.empty() && ::stat(output.resolved.c_str(), &info) == 0) {
+      output.exists = true;
+      output.identity = {info.st_dev, info.st_ino};
+    }
+    outputs_.push_back(std::move(output));
+  }
+  g_active = this;
+}
+
+BuildOutputs::~BuildOutputs() { g_active = previous_; }
+
+bool BuildOutputs::Stage(Output& output, std::string& path) {
+  if (output.temp) {
+    path = output.temp->path();
+    return true;
+  }
+  if (output.resolved.empty()) return false;
+  mode_t mode = 0666;
+  bool keep_mode = false;
+  struct stat info;
+  if (::lstat(output.resolved.c_str(), &info) == 0) {
+    // A symbolic link is replaced by the new file, not written through.
+    if (!S_ISLNK(info.st_mode)) {
+      if (!S_ISREG(info.st_mode)) return false;
+      if (::access(output.resolved.c_str(), W_OK) != 0) return false;
+      mode = info.st_mode & 07777;
+      keep_mode = true;
+    }
+  }
+  RemoveDeadTempFiles(output.resolved);
+  auto temp = std::make_unique<TempFile>();
+  if (!temp->Create(output.resolved, mode)) return false;
+  // The umask cuts the mode of a new file; an existing output keeps its own.
+  if (keep_mode) ::fchmod(temp->fd(), mode);
+  if (::fstat(temp->fd(), &info) == 0) output.temp_identity = {info.st_dev, info.st_ino};
+  path = temp->path();
+  output.temp = std::move(temp);
+  return true;
+}
+
+size_t BuildOutputs::Commit() {
+  for (size_t i = 0; i < outputs_.size(); ++i) {
+    if (outputs_[i].temp && !outputs_[i].temp->Commit()) return i;
+  }
+  return outputs_.size();
+}
+
+bool StageOutput(const std::string& name, std::string& path) {
+  if (g_active != nullptr) {
+    for (BuildOutputs::Output& output : g_active->outputs_) {
+      if (output.name == name) return g_active->Stage(output, path);
+    }
+  }
+  path = name;
+  return true;
+}
+
+bool IsBuildOutput(const FileIdentity& identity) {
+  if (g_active == nullptr) return false;
+  for (const BuildOutputs::Output& output : g_active->outputs_) {
+    if (output.exists && output.identity == identity) return true;
+    if (output.temp && output.temp_identity == identity) return true;
+  }
+  return false;
+}

@@ -1,0 +1,162 @@
+#include "platform/os/temp_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The paths of this process's temporary files, for a signal handler: it
+// may only read them and unlink.
+constexpr int kSlots = 64;
+std::atomic<char*> g_slots[kSlots];
+
+int Register(const std::string& path) {
+  char* copy = ::strdup(path.c_str());
+  if (copy == nullptr) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    char* expected = nullptr;
+    if (g_slots[i].compare_exchange_strong(expected, copy)) return i;
+  }
+  std::free(copy);
+  return -1;
+}
+
+void Unregister(int slot) {
+  if (slot >= 0) std::free(g_slots[slot].exchange(nullptr));
+}
+
+void RemoveAndReraise(int signal) {
+  for (std::atomic<char*>& slot : g_slots) {
+    if (char* path = slot.load()) ::unlink(path);
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+std::string ParentFolder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The writer's pid in a temporary file's name for `base`, 0 when the name
+// is not of that form.
+pid_t WriterOf(std::string_view entry, const std::string& base) {
+  std::string prefix = "." + base + ".";
+  if (!entry.starts_with(prefix) || !entry.ends_with(".tmp")) return 0;
+  std::string_view middle = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+  size_t dot = middle.find('.');
+  if (dot == 0 || dot == std::string_view::npos) return 0;
+  long long pid = 0;
+  for (size_t i = 0; i < middle.size(); ++i) {
+    char c = middle[i];
+    if (i == dot) continue;
+    if (c < '0' || c > '9') return 0;
+    if (i < dot) pid = pid * 10 + (c - '0');
+    if (pid > 1LL << 31) return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+bool Runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+TempFile::~TempFile() { Remove(); }
+
+bool TempFile::Create(const std::string& final_path, mode_t mode) {
+  Remove();
+  static std::atomic<unsigned> count{0};
+  std::string stem = ParentFolder(final_path) + "/." + BaseName(final_path) + "." +
+                     std::to_string(::getpid()) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = stem + std::to_string(count++) + ".tmp";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    // No one else can hold the lock of a file just made.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    fd_ = fd;
+    path_ = std::move(path);
+    final_path_ = final_path;
+    slot_ = Register(path_);
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool TempFile::Commit() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (::rename(path_.c_str(), final_path_.c_str()) != 0) {
+    int error = errno;
+    Remove();
+    errno = error;
+    return false;
+  }
+  Forget();
+  return true;
+}
+
+void TempFile::Remove() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  Forget();
+}
+
+void TempFile::Forget() {
+  Unregister(slot_);
+  slot_ = -1;
+  ::close(fd_);  // drops the lock
+  fd_ = -1;
+  path_.clear();
+}
+
+void RemoveDeadTempFiles(const std::string& final_path) {
+  std::string folder = ParentFolder(final_path);
+  std::string base = BaseName(final_path);
+  // Closed on every way out, an allocation that fails included.
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (dir == nullptr) return;
+  int saved = errno;
+  while (dirent* entry = ::readdir(dir.get())) {
+    pid_t pid = WriterOf(entry->d_name, base);
+    if (pid <= 0 || pid == ::getpid() || Runs(pid)) continue;
+    std::string path = folder + "/" + entry->d_name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A lock still held means a writer whose pid we cannot see.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  errno = saved;
+}
+
+void RemoveTempFilesOnSignals() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndReraise;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
