@@ -5,6 +5,7 @@
 
 #include "platform/os/paths.h"
 #include "platform/os/profile.h"
+#include "platform/os/utf8_cut.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ void WriteSetting(const char* Section, const char* Entry, const std::string& Str
 
 void WriteIni(const char* S, const char* T) {
   const std::string Name = S != nullptr ? S : "";
-  char TextEditor[kTextEditorSize];
+  char TextEditor[Utf8Capacity(kTextEditorSize)];
   std::snprintf(TextEditor, sizeof TextEditor, "%s", T != nullptr ? T : "");
+  Utf8Cut(TextEditor, kTextEditorSize - 1);
 
   // Held across the six writes, so that concurrent writers never leave a
   // mix of their values and readers never see half of a change.
