@@ -87,18 +87,29 @@ class Checker {
  public:
   std::vector<ScriptWarning> Run(const std::string& InFilename) {
     std::string name = InFilename;
-    while (Open(name)) {
+    for (; Open(name); ++file_index_) {
       name = ReadFile(name);
       if (name.empty()) break;
     }
     EndTopic();
-    return std::move(warnings_);
+    // A topic's open brace is found at its end but told where it opened.
+    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Found& a, const Found& b) {
+      return a.file_index != b.file_index ? a.file_index < b.file_index : a.warning.line < b.warning.line;
+    });
+    std::vector<ScriptWarning> warnings;
+    for (Found& found : warnings_) warnings.push_back(std::move(found.warning));
+    return warnings;
   }
 
  private:
   struct Place {
     std::string file;
     size_t line = 0;
+    size_t file_index = 0;  // of the files read, counted from 0
+  };
+  struct Found {
+    ScriptWarning warning;
+    size_t file_index;
   };
 
   // Opens a file as the passes do: the name as given ('\' as '/'), else
@@ -124,7 +135,7 @@ class Checker {
       size_t word_end = 0;
       LineKind kind = ClassifyLine(text, command, word_end);
       if (kind == LineKind::Comment) continue;
-      Place here{file, number};
+      Place here{file, number, file_index_};
       if (kind == LineKind::Text) {
         CheckWord(text, here);
         CountBraces(text, here);
@@ -146,7 +157,7 @@ class Checker {
   }
 
   void Warn(const Place& place, std::string text) {
-    warnings_.push_back({place.file, place.line, std::move(text)});
+    warnings_.push_back({{place.file, place.line, std::move(text)}, place.file_index});
   }
 
   void CheckWord(std::string_view text, const Place& here) {
@@ -189,7 +200,7 @@ class Checker {
       Command command = Command::None;
       size_t word_end = 0;
       if (IsBlank(text) || ClassifyLine(text, command, word_end) == LineKind::Comment) continue;
-      Warn({include.file, number}, "this line and those after it are never read: the .INCLUDE on line " +
+      Warn({include.file, number, include.file_index}, "this line and those after it are never read: the .INCLUDE on line " +
                                        std::to_string(include.line) + " does not return");
       return;
     }
@@ -202,7 +213,8 @@ class Checker {
   std::unordered_set<FileIdentity, IdentityHash> opened_;
   long depth_ = 0;
   Place opened_at_;
-  std::vector<ScriptWarning> warnings_;
+  size_t file_index_ = 0;
+  std::vector<Found> warnings_;
 };
 
 }  // namespace

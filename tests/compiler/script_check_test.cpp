@@ -1,0 +1,105 @@
+// The check before a build: each kind of warning, where it points, and the
+// lines that must pass without one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compiler/build_driver.h"
+#include "compiler/script_check.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+struct CheckCase {
+  const char* name;
+  const char* script;                 // MAIN.SRC
+  const char* included;               // PART.SRC, or null
+  std::vector<std::string> expected;  // formatted warnings
+  friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScriptCheckTest : public FolderTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(ScriptCheckTest, WarnsOfWhatTheBuildWouldTakeSilently) {
+  const CheckCase& c = GetParam();
+  WriteFile("MAIN.SRC", c.script);
+  if (c.included != nullptr) WriteFile("PART.SRC", c.included);
+  std::vector<std::string> got;
+  for (const ScriptWarning& warning : CheckMetascript("MAIN.SRC")) {
+    got.push_back(FormatWarning(warning, false));
+  }
+  EXPECT_EQ(got, c.expected);
+}
+
+const char kNotRead[] = ": this line and those after it are never read: the .INCLUDE on line ";
+const char kOpen[] = " '{' still open at the end of the topic; the topic file will be broken";
+const char kClosed[] =
+    ": warning: '}' closes a group that the topic never opened; the topic file will be broken";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptCheckTest,
+    ::testing::Values(
+        // Command words.
+        CheckCase{"MisspelledCommand", ".TOPIC a\n.TOPC b\n", nullptr,
+                  {"MAIN.SRC:2: warning: '.TOPC' is not a command; the line is topic text "
+                   "(did you mean .TOPIC?)"}},
+        CheckCase{"IndentedAndLowerCase", "  .titel Intro\n", nullptr,
+                  {"MAIN.SRC:1: warning: '.titel' is not a command; the line is topic text "
+                   "(did you mean .TITLE?)"}},
+        CheckCase{"NothingNear", ".frobnicate x\n", nullptr,
+                  {"MAIN.SRC:1: warning: '.frobnicate' is not a command; the line is topic text"}},
+        CheckCase{"TabAfterTheWord", ".TOPIC\tintro\n", nullptr,
+                  {"MAIN.SRC:1: warning: '.TOPIC\\tintro' is not a command; the line is topic text "
+                   "(a tab after .TOPIC makes it part of the word; use a space)"}},
+        CheckCase{"DotsAndNumbersAreText", "...\n.5 inch\n. x\n.\nend.\n", nullptr, {}},
+        CheckCase{"CommandsAndCommentsPass",
+                  ".topic a\n;.TOPC in a comment\n  ;note\n.Title x\n.HPJOPT COMPRESS=0\n", nullptr,
+                  {}},
+        // Braces, per topic.
+        CheckCase{"BalancedAndEscaped",
+                  ".TOPIC a\n{\\b bold} \\{ \\} \\\\\n.TITLE {\\i t}\n.LINK b \"{x}\"\n", nullptr, {}},
+        CheckCase{"OpenAtTheNextTopic", ".TOPIC a\ntext {\\b bold\nmore\n.TOPIC b\nfine\n", nullptr,
+                  {std::string("MAIN.SRC:2: warning: 1") + kOpen}},
+        CheckCase{"OpenAtTheEnd", ".TOPIC a\n{{x}\n", nullptr,
+                  {std::string("MAIN.SRC:2: warning: 1") + kOpen}},
+        CheckCase{"OpenedInACommand", ".TOPIC a\n.BOLD {x\n", nullptr,
+                  {std::string("MAIN.SRC:2: warning: 1") + kOpen}},
+        CheckCase{"ClosedOnce", ".TOPIC a\nx}\n{y}\n", nullptr, {std::string("MAIN.SRC:2") + kClosed}},
+        CheckCase{"EscapedBackslashThenBrace", ".TOPIC a\n\\\\}\n", nullptr,
+                  {std::string("MAIN.SRC:2") + kClosed}},
+        CheckCase{"TopicsCountApart", ".TOPIC a\n{\n.TOPIC b\n}\n", nullptr,
+                  {std::string("MAIN.SRC:2: warning: 1") + kOpen, std::string("MAIN.SRC:4") + kClosed}},
+        CheckCase{"ProjectLinesAreNotCounted", ".TOPIC a\n.HPJCONFIG BrowseButtons({)\n", nullptr, {}},
+        CheckCase{"AcrossAnInclude", ".TOPIC a\n{\n.INCLUDE PART.SRC\n", "}\n", {}},
+        CheckCase{"OpenInTheIncludedFile", ".TOPIC a\n.INCLUDE PART.SRC\n", "\n{x\n",
+                  {std::string("PART.SRC:2: warning: 1") + kOpen}},
+        // Lines after an .INCLUDE.
+        CheckCase{"LinesAfterAnInclude", ".TOPIC a\n.INCLUDE PART.SRC\n\n; note\nlost\nlost too\n",
+                  "text\n", {std::string("MAIN.SRC:5: warning") + kNotRead + "2 does not return"}},
+        CheckCase{"OnlyBlanksAndCommentsAfter", ".INCLUDE PART.SRC\n  \n;end\n\n", "text\n", {}},
+        CheckCase{"IncludedFilesAreCheckedToo", ".INCLUDE part.src\n", ".TOPC x\n",
+                  {"part.src:1: warning: '.TOPC' is not a command; the line is topic text "
+                   "(did you mean .TOPIC?)"}},
+        CheckCase{"AMissingIncludeIsLeftToTheBuild", ".INCLUDE nowhere.src\nlost\n", nullptr,
+                  {std::string("MAIN.SRC:2: warning") + kNotRead + "1 does not return"}},
+        CheckCase{"ALoopEnds", ".INCLUDE PART.SRC\n", ".INCLUDE MAIN.SRC\n", {}}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+using ScriptCheckExampleTest = FolderTest;
+
+TEST_F(ScriptCheckExampleTest, TheBundledExampleHasNoWarnings) {
+  for (const char* name : {"guide.src", "reference.src"}) {
+    std::filesystem::copy_file(std::string(QUILLMARK_SOURCE_DIR) + "/examples/" + name, name);
+  }
+  EXPECT_TRUE(CheckMetascript(DeriveNames("guide").InFilename).empty());
+}
+
+TEST(ScriptCheckFormatTest, AsErrorSaysError) {
+  ScriptWarning warning{"A.SRC", 7, "x"};
+  EXPECT_EQ(FormatWarning(warning, false), "A.SRC:7: warning: x");
+  EXPECT_EQ(FormatWarning(warning, true), "A.SRC:7: error: x");
+}
+
+}  // namespace
