@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -35,26 +36,46 @@ std::string StoredSource() {
   return Buffer;
 }
 
-// Shows the warnings of the check on standard error; false when `werror`
-// makes them errors, before the build has touched a file.
-bool CheckScript(const std::string& source, bool werror) {
-  if (source.empty()) return true;
+// The warnings of the check of the metascript that a build of `source`
+// reads; none for a name that the build refuses.
+std::vector<ScriptWarning> CheckScript(const std::string& source) {
+  if (source.empty()) return {};
   BuildNames names = DeriveNames(source);
-  if (names.InFilename == names.OutFilename) return true;  // refused by the build
-  std::vector<ScriptWarning> warnings = CheckMetascript(names.InFilename);
-  for (const ScriptWarning& warning : warnings) {
-    std::fprintf(stderr, "%s\n", FormatWarning(warning, werror).c_str());
-  }
-  if (werror && !warnings.empty()) {
-    std::fprintf(stderr, "quillmark: %s: not built: warnings are errors with --werror\n",
-                 names.InFilename.c_str());
-    return false;
-  }
-  return true;
+  if (names.InFilename == names.OutFilename) return {};
+  return CheckMetascript(names.InFilename);
 }
 
+void ShowWarnings(const std::vector<ScriptWarning>& warnings, bool as_errors) {
+  for (const ScriptWarning& warning : warnings) {
+    std::fprintf(stderr, "%s\n", FormatWarning(warning, as_errors).c_str());
+  }
+}
+
+int Build(const std::optional<std::string>& source);
+
+// With --werror the check runs first, and a warning stops the build before
+// it touches a file. Otherwise the check reads the metascript on a thread
+// of its own while the build runs, and its warnings follow the build's
+// messages.
 int Compile(const std::optional<std::string>& source, bool werror) {
-  if (!CheckScript(source ? *source : StoredSource(), werror)) return 1;
+  std::string name = source ? *source : StoredSource();
+  if (werror) {
+    std::vector<ScriptWarning> warnings = CheckScript(name);
+    ShowWarnings(warnings, true);
+    if (!warnings.empty()) {
+      std::fprintf(stderr, "quillmark: %s: not built: warnings are errors with --werror\n",
+                   DeriveNames(name).InFilename.c_str());
+      return 1;
+    }
+    return Build(source);
+  }
+  std::future<std::vector<ScriptWarning>> check = std::async(std::launch::async, CheckScript, name);
+  int status = Build(source);
+  ShowWarnings(check.get(), false);
+  return status;
+}
+
+int Build(const std::optional<std::string>& source) {
   if (!source) return CompileRTF() == 1 ? 0 : 1;
   if (MakeHelp(*source) != 1) return 1;
   Start = IDS_SUCCESS;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 
 #include "compiler/commands.h"
@@ -77,6 +80,34 @@ std::string NotACommand(std::string_view word) {
 // The commands whose arguments the topic file pass writes.
 bool WritesTopicText(Command command) {
   return command != Command::Include && command < Command::HpjOpt;
+}
+
+// The index of the first byte of `text` from `at` on that is '{', '}' or
+// a backslash, or the size of `text`. Eight bytes are looked at at once: a
+// byte is zero in x = bytes ^ (that character in every byte) where `bytes`
+// holds the character, and (x - 0x01...01) & ~x & 0x80...80 marks the
+// lowest such byte.
+size_t NextBraceOrBackslash(std::string_view text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  auto zero_bytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighBits; };
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, 8);
+    uint64_t found = zero_bytes(bytes ^ (kOnes * '{')) | zero_bytes(bytes ^ (kOnes * '}')) |
+                     zero_bytes(bytes ^ (kOnes * '\\'));
+    if (found != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return at + static_cast<size_t>(std::countr_zero(found)) / 8;
+      }
+      break;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    char c = text[at];
+    if (c == '{' || c == '}' || c == '\\') return at;
+  }
+  return at;
 }
 
 bool IsBlank(std::string_view line) {
@@ -161,6 +192,7 @@ class Checker {
   }
 
   void CheckWord(std::string_view text, const Place& here) {
+    if (text.empty() || StartsPlainLine(text[0])) return;  // most lines: no dot in front
     std::string_view word;
     ParseView(text, ' ', '\n', 0, word);
     if (word.size() >= 2 && word[0] == '.' && IsAsciiLetter(word[1])) Warn(here, NotACommand(word));
@@ -169,7 +201,8 @@ class Checker {
   // Counts RTF groups: '{' opens one, '}' closes one, a backslash takes the
   // character after it (so "\{", "\}" and "\\" are text).
   void CountBraces(std::string_view text, const Place& here) {
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = NextBraceOrBackslash(text, 0); i < text.size();
+         i = NextBraceOrBackslash(text, i + 1)) {
       char c = text[i];
       if (c == '\\') {
         ++i;
