@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compiler/commands.h"
 #include "compiler/metascript.h"
@@ -83,11 +86,24 @@ bool WritesTopicText(Command command) {
 }
 
 // The index of the first byte of `text` from `at` on that is '{', '}' or
-// a backslash, or the size of `text`. Eight bytes are looked at at once: a
-// byte is zero in x = bytes ^ (that character in every byte) where `bytes`
-// holds the character, and (x - 0x01...01) & ~x & 0x80...80 marks the
-// lowest such byte.
+// a backslash, or the size of `text`. Sixteen bytes are compared at once
+// where the processor can, then eight: a byte is zero in x = bytes ^ (that
+// character in every byte) where `bytes` holds the character, and
+// (x - 0x01...01) & ~x & 0x80...80 marks the lowest such byte.
 size_t NextBraceOrBackslash(std::string_view text, size_t at) {
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; at + 16 <= text.size(); at += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)),
+                                 _mm_cmpeq_epi8(bytes, backslash));
+    if (int mask = _mm_movemask_epi8(found); mask != 0) {
+      return at + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHighBits = 0x8080808080808080;
   auto zero_bytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighBits; };
