@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <unordered_set>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,7 +14,9 @@
 #include "compiler/commands.h"
 #include "compiler/metascript.h"
 #include "platform/os/files.h"
+#include "platform/os/text_chunk.h"
 #include "platform/os/text_input.h"
+#include "platform/os/work_queue.h"
 
 namespace {
 
@@ -130,11 +133,133 @@ bool IsBlank(std::string_view line) {
   return line.find_first_not_of(" \t\n") == std::string_view::npos;
 }
 
+// What one chunk of a file holds for the check, found on a worker thread:
+// the lines' count and, in order, the lines that matter. Most lines are
+// plain text without braces and leave no trace.
+struct ChunkSummary {
+  enum class Kind : unsigned char { Word, Topic, Braces, Include };
+  struct Event {
+    Kind kind;
+    size_t line;       // in the chunk, from 0
+    std::string text;  // Word: the warning; Include: the name it names
+    long closes = 0;   // Braces: the line's '}' without a '{' before them
+    long opens = 0;    //   and its '{' without a '}' after them
+  };
+  static constexpr size_t kNone = SIZE_MAX;
+
+  size_t lines = 0;
+  std::vector<Event> events;
+  size_t first_content = kNone;   // the first line that is more than blanks or a comment
+  size_t after_include = kNone;   // the first such line after the chunk's .INCLUDE
+  bool ends_input = false;
+};
+
+// The braces of one line, with the pairs it closes itself taken out. A
+// backslash takes the character after it ("\{", "\}" and "\\" are text).
+bool LineBraces(std::string_view text, long& closes, long& opens) {
+  closes = opens = 0;
+  for (size_t i = NextBraceOrBackslash(text, 0); i < text.size(); i = NextBraceOrBackslash(text, i + 1)) {
+    char c = text[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '{') {
+      ++opens;
+    } else if (opens > 0) {
+      --opens;
+    } else {
+      ++closes;
+    }
+  }
+  return closes > 0 || opens > 0;
+}
+
+ChunkSummary Summarise(const TextChunk& chunk) {
+  ChunkSummary summary;
+  summary.ends_input = chunk.ends_input();
+  bool included = false;
+  for (size_t at = 0; at < chunk.size(); ++summary.lines) {
+    size_t newline = chunk.NextNewline(at);
+    size_t end = newline < chunk.size() ? newline + 1 : chunk.size();
+    std::string_view text(chunk.data() + at, end - at);
+    size_t line = summary.lines;
+    at = end;
+    Command command = Command::None;
+    size_t word_end = 0;
+    LineKind kind = ClassifyLine(text, command, word_end);
+    bool content = kind != LineKind::Comment && !IsBlank(text);
+    if (content && summary.first_content == ChunkSummary::kNone) summary.first_content = line;
+    if (included) {
+      if (content && summary.after_include == ChunkSummary::kNone) summary.after_include = line;
+      continue;
+    }
+    if (kind == LineKind::Comment) continue;
+    long closes = 0, opens = 0;
+    if (kind == LineKind::Text) {
+      std::string_view word;
+      if (!StartsPlainLine(text[0])) ParseView(text, ' ', '\n', 0, word);
+      if (word.size() >= 2 && word[0] == '.' && IsAsciiLetter(word[1])) {
+        summary.events.push_back({ChunkSummary::Kind::Word, line, NotACommand(word)});
+      }
+      if (LineBraces(text, closes, opens)) {
+        summary.events.push_back({ChunkSummary::Kind::Braces, line, {}, closes, opens});
+      }
+      continue;
+    }
+    if (command == Command::Topic) summary.events.push_back({ChunkSummary::Kind::Topic, line, {}});
+    if (command == Command::Include) {
+      std::string_view name;
+      ParseView(text, ' ', '\n', word_end, name);
+      summary.events.push_back({ChunkSummary::Kind::Include, line, std::string(name)});
+      included = true;
+    } else if (WritesTopicText(command) && LineBraces(text.substr(word_end), closes, opens)) {
+      summary.events.push_back({ChunkSummary::Kind::Braces, line, {}, closes, opens});
+    }
+  }
+  return summary;
+}
+
+// The workers that summarise the chunks of a large file.
+WorkQueue& Workers() {
+  static WorkQueue workers(WorkQueue::SuitableThreads(6));
+  return workers;
+}
+
+// The summaries of the chunks of the open file, in order, up to the one
+// where the input ends. A file of one block is read here; a larger one a
+// chunk per worker at once, each chunk let go once summarised.
+std::vector<ChunkSummary> SummariseFile(const TextInput& input) {
+  size_t blocks = std::max<size_t>(1, TextChunk::Blocks(input.size()));
+  std::vector<ChunkSummary> summaries(blocks);
+  int fd = input.fd();
+  auto summarise = [fd, &summaries](size_t block) {
+    thread_local TextChunk chunk;
+    chunk.ReadLines(fd, block);
+    summaries[block] = Summarise(chunk);
+    chunk.Clear();
+  };
+  if (blocks == 1) {
+    summarise(0);
+  } else {
+    std::vector<std::future<void>> done;
+    for (size_t block = 0; block < blocks; ++block) {
+      done.push_back(Workers().Submit([&summarise, block] { summarise(block); }));
+    }
+    for (std::future<void>& job : done) job.get();
+  }
+  for (size_t i = 0; i < summaries.size(); ++i) {
+    if (summaries[i].ends_input) {
+      summaries.resize(i + 1);
+      break;
+    }
+  }
+  return summaries;
+}
+
 class Checker {
  public:
   std::vector<ScriptWarning> Run(const std::string& InFilename) {
     std::string name = InFilename;
-    for (; Open(name); ++file_index_) {
+    while (Open(name)) {
       name = ReadFile(name);
       if (name.empty()) break;
     }
@@ -171,64 +296,65 @@ class Checker {
     return opened_.insert(stamp.identity).second;
   }
 
-  // Reads the open file `file` to its end or its first .INCLUDE; gives the
-  // name that the .INCLUDE names, empty when there is none.
+  // Goes through the open file `file` to its end or its first .INCLUDE;
+  // gives the name that the .INCLUDE names, empty when there is none.
   std::string ReadFile(const std::string& file) {
-    std::string_view text;
-    size_t number = 0;
-    while (input_.NextLine(text)) {
-      ++number;
-      Command command = Command::None;
-      size_t word_end = 0;
-      LineKind kind = ClassifyLine(text, command, word_end);
-      if (kind == LineKind::Comment) continue;
-      Place here{file, number, file_index_};
-      if (kind == LineKind::Text) {
-        CheckWord(text, here);
-        CountBraces(text, here);
-        continue;
-      }
-      if (command == Command::Topic) EndTopic();
-      if (command == Command::Include) {
-        std::string_view included;
-        ParseView(text, ' ', '\n', word_end, included);
-        std::string next(included);
-        CheckUnread(here);
-        input_.Close();
-        return next;
-      }
-      if (WritesTopicText(command)) CountBraces(text.substr(word_end), here);
-    }
+    std::vector<ChunkSummary> summaries = SummariseFile(input_);
     input_.Close();
-    return {};
+    size_t file_index = file_index_++;
+    size_t base = 1;  // the number of the chunk's first line
+    std::string next;
+    bool included = false;
+    Place include{file, 0, file_index};
+    for (const ChunkSummary& summary : summaries) {
+      size_t unread = included ? summary.first_content : ChunkSummary::kNone;
+      for (size_t i = 0; !included && i < summary.events.size(); ++i) {
+        const ChunkSummary::Event& event = summary.events[i];
+        Place here{file, base + event.line, file_index};
+        switch (event.kind) {
+          case ChunkSummary::Kind::Word:
+            Warn(here, event.text);
+            break;
+          case ChunkSummary::Kind::Topic:
+            EndTopic();
+            break;
+          case ChunkSummary::Kind::Braces:
+            Braces(here, event.closes, event.opens);
+            break;
+          case ChunkSummary::Kind::Include:
+            next = event.text;
+            included = true;
+            include = here;
+            unread = summary.after_include;
+            break;
+        }
+      }
+      if (unread != ChunkSummary::kNone) {
+        Warn({file, base + unread, file_index},
+             "this line and those after it are never read: the .INCLUDE on line " +
+                 std::to_string(include.line) + " does not return");
+        break;
+      }
+      base += summary.lines;
+    }
+    return next;
   }
 
   void Warn(const Place& place, std::string text) {
     warnings_.push_back({{place.file, place.line, std::move(text)}, place.file_index});
   }
 
-  void CheckWord(std::string_view text, const Place& here) {
-    if (text.empty() || StartsPlainLine(text[0])) return;  // most lines: no dot in front
-    std::string_view word;
-    ParseView(text, ' ', '\n', 0, word);
-    if (word.size() >= 2 && word[0] == '.' && IsAsciiLetter(word[1])) Warn(here, NotACommand(word));
-  }
-
-  // Counts RTF groups: '{' opens one, '}' closes one, a backslash takes the
-  // character after it (so "\{", "\}" and "\\" are text).
-  void CountBraces(std::string_view text, const Place& here) {
-    for (size_t i = NextBraceOrBackslash(text, 0); i < text.size();
-         i = NextBraceOrBackslash(text, i + 1)) {
-      char c = text[i];
-      if (c == '\\') {
-        ++i;
-      } else if (c == '{') {
-        if (depth_++ == 0) opened_at_ = here;
-      } else if (c == '}' && --depth_ < 0) {
-        Warn(here, "'}' closes a group that the topic never opened; the topic file will be broken");
-        depth_ = 0;
-      }
+  // A line's braces: its '}' that close no '{' of its own, then its '{'
+  // that no '}' of its own closes.
+  void Braces(const Place& here, long closes, long opens) {
+    if (closes > depth_) {
+      Warn(here, "'}' closes a group that the topic never opened; the topic file will be broken");
+      depth_ = 0;
+    } else {
+      depth_ -= closes;
     }
+    if (opens > 0 && depth_ == 0) opened_at_ = here;
+    depth_ += opens;
   }
 
   void EndTopic() {
@@ -239,30 +365,14 @@ class Checker {
     depth_ = 0;
   }
 
-  // The lines that follow an .INCLUDE in its file; the first that is more
-  // than blanks or a comment is named.
-  void CheckUnread(const Place& include) {
-    std::string_view text;
-    size_t number = include.line;
-    while (input_.NextLine(text)) {
-      ++number;
-      Command command = Command::None;
-      size_t word_end = 0;
-      if (IsBlank(text) || ClassifyLine(text, command, word_end) == LineKind::Comment) continue;
-      Warn({include.file, number, include.file_index}, "this line and those after it are never read: the .INCLUDE on line " +
-                                       std::to_string(include.line) + " does not return");
-      return;
-    }
-  }
-
   TextInput input_;
   struct IdentityHash {
     size_t operator()(const FileIdentity& id) const { return id.inode * 31 + id.device; }
   };
   std::unordered_set<FileIdentity, IdentityHash> opened_;
+  size_t file_index_ = 0;
   long depth_ = 0;
   Place opened_at_;
-  size_t file_index_ = 0;
   std::vector<Found> warnings_;
 };
 
