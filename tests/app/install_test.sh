@@ -18,8 +18,18 @@ for file in "${wanted[@]}"; do
   [[ -f "$prefix/$file" ]] || { echo "not installed: $file"; status=1; }
 done
 "$prefix/bin/quillmark" --help >/dev/null || { echo "the installed quillmark does not run"; status=1; }
-MANPATH=$prefix/share/man MANWIDTH=80 man quillmark 2>/dev/null | grep -q '^NAME$' ||
+# man finds the pages beside the programs on PATH, as after an install
+# into /usr/local.
+[[ $(PATH=$prefix/bin:$PATH man -w quillmark 2>/dev/null) == "$prefix/share/man/man1/quillmark.1" ]] ||
   { echo "man quillmark does not find the installed page"; status=1; }
+# bash-completion loads the completion on demand from the data folders.
+loader=/usr/share/bash-completion/bash_completion
+if [[ -f $loader ]]; then
+  loaded=$(XDG_DATA_DIRS=$prefix/share PATH=$prefix/bin:$PATH bash -c \
+    "source $loader; __load_completion quillmark; complete -p quillmark" 2>/dev/null)
+  [[ $loaded == "complete -F _quillmark quillmark" ]] ||
+    { echo "bash-completion does not load the installed completion"; status=1; }
+fi
 if [[ $2 == ON ]] && command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$prefix/share/metainfo/org.quillmark.qlkshell.metainfo.xml" >/dev/null ||
     { echo "the AppStream metadata does not validate"; status=1; }

@@ -87,6 +87,43 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ALoopEnds", ".INCLUDE PART.SRC\n", ".INCLUDE MAIN.SRC\n", {}}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
+using ScriptCheckLargeTest = FolderTest;
+
+// A file of many blocks is summarised a chunk at a time, on several
+// threads; what carries from chunk to chunk (line numbers, a topic's open
+// braces, an .INCLUDE) must come out as from one reading.
+TEST_F(ScriptCheckLargeTest, AFileOfManyChunksIsCheckedAsOne) {
+  std::string script;
+  const std::string text = "Some text of a topic, long enough to fill the blocks of the file.\n";
+  for (size_t line = 1; line <= 40000; ++line) {
+    switch (line) {
+      case 1: script += ".TOPIC a\n"; break;
+      case 10000: script += ".TOPC x\n"; break;
+      case 12000: script += "{\\b open\n"; break;
+      case 20000: script += "closed}\n"; break;  // no warning: the same topic
+      case 25000: script += "}\n"; break;
+      case 26000: script += ".TOPIC b\n"; break;
+      case 27000: script += "{\n"; break;
+      case 28000: script += ".INCLUDE PART.SRC\n"; break;
+      case 39990: script += "lost\n"; break;
+      default: script += line > 28000 ? "\n" : text;
+    }
+  }
+  ASSERT_GT(script.size(), 4u * 262144u);
+  WriteFile("MAIN.SRC", script);
+  WriteFile("PART.SRC", "}\n.TOPC y\n");
+  std::vector<std::string> got;
+  for (const ScriptWarning& warning : CheckMetascript("MAIN.SRC")) got.push_back(FormatWarning(warning, false));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "MAIN.SRC:10000: warning: '.TOPC' is not a command; the line is topic text "
+                     "(did you mean .TOPIC?)",
+                     std::string("MAIN.SRC:25000") + kClosed,
+                     std::string("MAIN.SRC:39990: warning") + kNotRead + "28000 does not return",
+                     "PART.SRC:2: warning: '.TOPC' is not a command; the line is topic text "
+                     "(did you mean .TOPIC?)",
+                 }));
+}
+
 using ScriptCheckExampleTest = FolderTest;
 
 TEST_F(ScriptCheckExampleTest, TheBundledExampleHasNoWarnings) {
