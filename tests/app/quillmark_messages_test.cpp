@@ -152,4 +152,32 @@ TEST_F(MessagesTest, WerrorStopsBeforeAnyFileIsWritten) {
   EXPECT_EQ(ReadFile("GUIDE.RTF"), rtf);
 }
 
+// The README's first help file compiles without a warning into what the
+// README says it does.
+TEST_F(MessagesTest, TheReadmesFirstHelpFileIsWhatItSays) {
+  std::string readme = ReadFile(std::string(QUILLMARK_SOURCE_DIR) + "/README.md");
+  size_t at = readme.find("Save this as `first.src`");
+  ASSERT_NE(at, std::string::npos);
+  at = readme.find("\n\n", at) + 2;
+  std::string script;
+  while (readme.compare(at, 4, "    ") == 0 || readme.compare(at, 1, "\n") == 0) {
+    size_t end = readme.find('\n', at) + 1;
+    if (readme.compare(at, 1, "\n") == 0 && readme.compare(end, 4, "    ") != 0) break;
+    script += readme.compare(at, 4, "    ") == 0 ? readme.substr(at + 4, end - at - 4) : "\n";
+    at = end;
+  }
+  ASSERT_NE(script.find(".TOPIC term\n"), std::string::npos) << script;
+  WriteFile("first.src", script);
+  RunResult run = Quillmark("compile first");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::string rtf = ReadFile("FIRST.RTF");
+  EXPECT_NE(rtf.find("{\\uldb Using the program}{\\v using}"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\ul status line}{\\v term}"), std::string::npos);
+  std::string hhh = ReadFile("FIRST.HHH");
+  EXPECT_NE(hhh.find("#define contents\t\t2\r\n#define using\t\t\t3\r\n#define term\t\t\t4\r\n"),
+            std::string::npos);
+  EXPECT_NE(ReadFile("FIRST.HPJ").find("TITLE=My First Help\r\n"), std::string::npos);
+}
+
 }  // namespace
