@@ -1,4 +1,5 @@
-// libFuzzer target: a whole build (MakeHelp) of arbitrary metascript bytes.
+// libFuzzer target: the check and a whole build (MakeHelp) of arbitrary
+// metascript bytes.
 //
 // The input is cut at each \x01 byte into the metascript a.src and the files
 // b.src and c.src, which it may include; everything runs in one fresh folder
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "compiler/build_driver.h"
+#include "compiler/script_check.h"
 #include "platform/window_system/recording_platform.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -63,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RecordingPlatform platform;
   ScopedPlatform use(platform);
+  // The check that quillmark compile runs: it reads what the build reads
+  // and shows nothing itself.
+  for (const ScriptWarning& warning : CheckMetascript("A.SRC")) {
+    Check(warning.line >= 1 && !warning.file.empty() && !warning.text.empty(), "a warning names its line");
+  }
+  Check(platform.messages.empty(), "the check shows no message");
   int result = MakeHelp("a");
   Check(result == 0 || result == 1, "MakeHelp returns 0 or 1");
   Check(platform.messages.size() == (result == 1 ? 0u : 1u), "one message for a failure, none for a success");
