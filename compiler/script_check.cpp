@@ -4,12 +4,14 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <unordered_set>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <unistd.h>
 
 #include "compiler/commands.h"
 #include "compiler/metascript.h"
@@ -154,14 +156,29 @@ struct ChunkSummary {
   bool ends_input = false;
 };
 
-// The braces of one line, with the pairs it closes itself taken out. A
-// backslash takes the character after it ("\{", "\}" and "\\" are text).
-bool LineBraces(std::string_view text, long& closes, long& opens) {
-  closes = opens = 0;
-  for (size_t i = NextBraceOrBackslash(text, 0); i < text.size(); i = NextBraceOrBackslash(text, i + 1)) {
-    char c = text[i];
+// Counts the braces of a piece of a line, with the pairs it closes itself
+// taken out: `closes` the '}' that no '{' before them opens, `opens` the
+// '{' that no '}' after them closes. A backslash takes the character after
+// it ("\{", "\}" and "\\" are text); carriage returns, which reading drops,
+// are passed over, and `escaped` carries a backslash to the next piece.
+void CountBraces(std::string_view part, bool& escaped, long& closes, long& opens) {
+  size_t i = 0;
+  if (escaped) {
+    while (i < part.size() && part[i] == '\r') ++i;
+    if (i == part.size()) return;
+    escaped = false;
+    ++i;
+  }
+  for (i = NextBraceOrBackslash(part, i); i < part.size(); i = NextBraceOrBackslash(part, i + 1)) {
+    char c = part[i];
     if (c == '\\') {
-      ++i;
+      size_t next = i + 1;
+      while (next < part.size() && part[next] == '\r') ++next;
+      if (next == part.size()) {
+        escaped = true;
+        return;
+      }
+      i = next;  // the character taken, passed over by the loop
     } else if (c == '{') {
       ++opens;
     } else if (opens > 0) {
@@ -170,51 +187,153 @@ bool LineBraces(std::string_view text, long& closes, long& opens) {
       ++closes;
     }
   }
-  return closes > 0 || opens > 0;
+}
+
+// What the check needs of a line beyond its head: whether it is blank and
+// its braces.
+struct LineFacts {
+  bool blank = true;
+  long closes = 0;
+  long opens = 0;
+};
+
+LineFacts FactsOf(std::string_view text) {
+  LineFacts facts;
+  facts.blank = IsBlank(text);
+  bool escaped = false;
+  CountBraces(text, escaped, facts.closes, facts.opens);
+  return facts;
+}
+
+// Adds a line to the summary: `head` is the line, or for a line too long to
+// hold, its first bytes (carriage returns dropped) with `facts` of the whole.
+void AddLine(ChunkSummary& summary, std::string_view head, const LineFacts* facts, bool& included) {
+  size_t line = summary.lines++;
+  Command command = Command::None;
+  size_t word_end = 0;
+  LineKind kind = ClassifyLine(head, command, word_end);
+  LineFacts own;
+  if (facts == nullptr) {
+    own = FactsOf(head);
+    facts = &own;
+  }
+  bool content = kind != LineKind::Comment && !facts->blank;
+  if (content && summary.first_content == ChunkSummary::kNone) summary.first_content = line;
+  if (included) {
+    if (content && summary.after_include == ChunkSummary::kNone) summary.after_include = line;
+    return;
+  }
+  if (kind == LineKind::Comment) return;
+  bool braces = facts->closes > 0 || facts->opens > 0;
+  if (kind == LineKind::Text) {
+    std::string_view word;
+    if (!head.empty() && !StartsPlainLine(head[0])) ParseView(head, ' ', '\n', 0, word);
+    if (word.size() >= 2 && word[0] == '.' && IsAsciiLetter(word[1])) {
+      summary.events.push_back({ChunkSummary::Kind::Word, line, NotACommand(word)});
+    }
+  } else if (command == Command::Topic) {
+    summary.events.push_back({ChunkSummary::Kind::Topic, line, {}});
+  } else if (command == Command::Include) {
+    std::string_view name;
+    ParseView(head, ' ', '\n', word_end, name);
+    summary.events.push_back({ChunkSummary::Kind::Include, line, std::string(name)});
+    included = true;
+    return;
+  }
+  // A command word holds no brace: the line's braces are its arguments'.
+  if (braces && (kind == LineKind::Text || WritesTopicText(command))) {
+    summary.events.push_back({ChunkSummary::Kind::Braces, line, {}, facts->closes, facts->opens});
+  }
 }
 
 ChunkSummary Summarise(const TextChunk& chunk) {
   ChunkSummary summary;
   summary.ends_input = chunk.ends_input();
   bool included = false;
-  for (size_t at = 0; at < chunk.size(); ++summary.lines) {
+  for (size_t at = 0; at < chunk.size();) {
     size_t newline = chunk.NextNewline(at);
     size_t end = newline < chunk.size() ? newline + 1 : chunk.size();
-    std::string_view text(chunk.data() + at, end - at);
-    size_t line = summary.lines;
+    AddLine(summary, std::string_view(chunk.data() + at, end - at), nullptr, included);
     at = end;
-    Command command = Command::None;
-    size_t word_end = 0;
-    LineKind kind = ClassifyLine(text, command, word_end);
-    bool content = kind != LineKind::Comment && !IsBlank(text);
-    if (content && summary.first_content == ChunkSummary::kNone) summary.first_content = line;
-    if (included) {
-      if (content && summary.after_include == ChunkSummary::kNone) summary.after_include = line;
-      continue;
-    }
-    if (kind == LineKind::Comment) continue;
-    long closes = 0, opens = 0;
-    if (kind == LineKind::Text) {
-      std::string_view word;
-      if (!StartsPlainLine(text[0])) ParseView(text, ' ', '\n', 0, word);
-      if (word.size() >= 2 && word[0] == '.' && IsAsciiLetter(word[1])) {
-        summary.events.push_back({ChunkSummary::Kind::Word, line, NotACommand(word)});
-      }
-      if (LineBraces(text, closes, opens)) {
-        summary.events.push_back({ChunkSummary::Kind::Braces, line, {}, closes, opens});
-      }
-      continue;
-    }
-    if (command == Command::Topic) summary.events.push_back({ChunkSummary::Kind::Topic, line, {}});
-    if (command == Command::Include) {
-      std::string_view name;
-      ParseView(text, ' ', '\n', word_end, name);
-      summary.events.push_back({ChunkSummary::Kind::Include, line, std::string(name)});
-      included = true;
-    } else if (WritesTopicText(command) && LineBraces(text.substr(word_end), closes, opens)) {
-      summary.events.push_back({ChunkSummary::Kind::Braces, line, {}, closes, opens});
-    }
   }
+  return summary;
+}
+
+// A chunk holds at most this much; a block whose lines run longer is gone
+// through in pieces (StreamBlock), so that the check, which runs beside the
+// build, never holds a long line as the build does.
+constexpr size_t kMostHeld = size_t{1} << 20;
+constexpr size_t kPiece = size_t{1} << 20;
+constexpr size_t kHead = size_t{1} << 16;  // of a long line, where its command word and name lie
+
+size_t ReadAt(int fd, char* bytes, size_t length, size_t offset) {
+  size_t done = 0;
+  while (done < length) {
+    ssize_t got = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+// The summary of the lines that begin in `block`, read a piece at a time
+// by the reading rules of TextChunk: a byte order mark at the start of the
+// file skipped, carriage returns dropped, the input ended by a Ctrl-Z.
+ChunkSummary StreamBlock(int fd, size_t block) {
+  ChunkSummary summary;
+  const size_t block_end = (block + 1) * TextChunk::kBlockSize;
+  std::vector<char> piece(std::max(kPiece, TextChunk::kBlockSize));
+  size_t offset = block * TextChunk::kBlockSize;  // of piece[0] in the file
+  size_t got = 0, at = 0;
+  bool last = false;  // the input ends with this piece
+  auto read = [&] {
+    offset += got;
+    got = ReadAt(fd, piece.data(), piece.size(), offset);
+    at = 0;
+    last = got < piece.size();
+    if (const void* stop = std::memchr(piece.data(), '\x1A', got)) {
+      got = static_cast<size_t>(static_cast<const char*>(stop) - piece.data());
+      last = true;
+    }
+    return got > 0;
+  };
+  read();
+  if (block == 0) {
+    if (std::string_view(piece.data(), got).starts_with("\xEF\xBB\xBF")) at = 3;
+  } else if (const void* newline = std::memchr(piece.data(), '\n', std::min(got, TextChunk::kBlockSize))) {
+    at = static_cast<size_t>(static_cast<const char*>(newline) - piece.data()) + 1;
+  } else {
+    summary.ends_input = last;
+    return summary;
+  }
+  bool included = false;
+  bool ended = false;
+  while (!ended && offset + at < block_end) {
+    std::string head;
+    LineFacts facts;
+    bool escaped = false;
+    bool newline = false;
+    while (!newline) {
+      if (at == got && (last || !read())) {
+        ended = true;
+        break;
+      }
+      std::string_view rest(piece.data() + at, got - at);
+      size_t end = rest.find('\n');
+      newline = end != std::string_view::npos;
+      std::string_view part = rest.substr(0, newline ? end + 1 : rest.size());
+      for (size_t i = 0; i < part.size() && head.size() < kHead; ++i) {
+        if (part[i] != '\r') head += part[i];
+      }
+      facts.blank = facts.blank && part.find_first_not_of(" \t\r\n") == std::string_view::npos;
+      CountBraces(part, escaped, facts.closes, facts.opens);
+      at += part.size();
+    }
+    if (!head.empty() || newline) AddLine(summary, head, &facts, included);
+    if (at == got && last) ended = true;
+  }
+  summary.ends_input = ended;
   return summary;
 }
 
@@ -233,8 +352,7 @@ std::vector<ChunkSummary> SummariseFile(const TextInput& input) {
   int fd = input.fd();
   auto summarise = [fd, &summaries](size_t block) {
     thread_local TextChunk chunk;
-    chunk.ReadLines(fd, block);
-    summaries[block] = Summarise(chunk);
+    summaries[block] = chunk.ReadLines(fd, block, kMostHeld) ? Summarise(chunk) : StreamBlock(fd, block);
     chunk.Clear();
   };
   if (blocks == 1) {

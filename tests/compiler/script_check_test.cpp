@@ -124,6 +124,33 @@ TEST_F(ScriptCheckLargeTest, AFileOfManyChunksIsCheckedAsOne) {
                  }));
 }
 
+// Lines longer than the check holds are gone through in pieces: their
+// first word, braces anywhere in them, an escape that a piece ends in, CR
+// LF line ends and a Ctrl-Z must come out as for short lines.
+TEST_F(ScriptCheckLargeTest, LinesOfMegabytesAreCheckedInPieces) {
+  const std::string megabytes(3 << 20, 'x');
+  std::string script = "\xEF\xBB\xBF.TOPIC a\r\n";                 // 1
+  script += "{" + megabytes + "}}\r\n";                              // 2: one '}' too many
+  script += ".TOPC " + megabytes + "\n";                              // 3
+  script += std::string(1 << 20, '\\') + "{" + megabytes + "\n";    // 4: escaped backslashes, then '{'
+  script += ".TOPIC b\n";                                             // 5
+  script += ".TITLE " + megabytes + "\\{\n";                          // 6: escaped
+  script += ".INCLUDE PART.SRC\n";                                    // 7
+  script += std::string(2 << 20, ' ') + "\r\n;" + megabytes + "\n";  // 8, 9: blank, comment
+  script += megabytes + "lost\x1A.TOPC never read\n";                // 10
+  WriteFile("MAIN.SRC", script);
+  WriteFile("PART.SRC", "text\n");
+  std::vector<std::string> got;
+  for (const ScriptWarning& warning : CheckMetascript("MAIN.SRC")) got.push_back(FormatWarning(warning, false));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     std::string("MAIN.SRC:2") + kClosed,
+                     "MAIN.SRC:3: warning: '.TOPC' is not a command; the line is topic text "
+                     "(did you mean .TOPIC?)",
+                     std::string("MAIN.SRC:4: warning: 1") + kOpen,
+                     std::string("MAIN.SRC:10: warning") + kNotRead + "7 does not return",
+                 }));
+}
+
 using ScriptCheckExampleTest = FolderTest;
 
 TEST_F(ScriptCheckExampleTest, TheBundledExampleHasNoWarnings) {
