@@ -309,7 +309,9 @@ ChunkSummary StreamBlock(int fd, size_t block) {
   }
   bool included = false;
   bool ended = false;
-  while (!ended && offset + at < block_end) {
+  // A line that begins where the block ends is this chunk's too: the chunk
+  // runs to the first newline at or past the block's end.
+  while (!ended && offset + at <= block_end) {
     std::string head;
     LineFacts facts;
     bool escaped = false;

@@ -8,6 +8,7 @@
 
 #include "compiler/build_driver.h"
 #include "compiler/script_check.h"
+#include "platform/os/text_chunk.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -148,6 +149,25 @@ TEST_F(ScriptCheckLargeTest, LinesOfMegabytesAreCheckedInPieces) {
                      "(did you mean .TOPIC?)",
                      std::string("MAIN.SRC:4: warning: 1") + kOpen,
                      std::string("MAIN.SRC:10: warning") + kNotRead + "7 does not return",
+                 }));
+}
+
+// A line that begins just where a block ends belongs to that block's
+// chunk, which runs to the first newline at or past the block's end; the
+// next block's chunk starts after it. Here that line is long.
+TEST_F(ScriptCheckLargeTest, ALongLineThatBeginsWhereABlockEndsIsCheckedOnce) {
+  std::string script = ".TOPIC a\n";
+  script += std::string(TextChunk::kBlockSize - script.size() - 1, 'x') + "\n";
+  ASSERT_EQ(script.size(), TextChunk::kBlockSize);
+  script += ".TOPC " + std::string(2u << 20, 'y') + "\n.TOPC z\n";
+  WriteFile("MAIN.SRC", script);
+  std::vector<std::string> got;
+  for (const ScriptWarning& warning : CheckMetascript("MAIN.SRC")) got.push_back(FormatWarning(warning, false));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "MAIN.SRC:3: warning: '.TOPC' is not a command; the line is topic text "
+                     "(did you mean .TOPIC?)",
+                     "MAIN.SRC:4: warning: '.TOPC' is not a command; the line is topic text "
+                     "(did you mean .TOPIC?)",
                  }));
 }
 
