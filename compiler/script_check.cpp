@@ -259,11 +259,12 @@ ChunkSummary Summarise(const TextChunk& chunk) {
   return summary;
 }
 
-// A chunk holds at most this much; a block whose lines run longer is gone
-// through in pieces (StreamBlock), so that the check, which runs beside the
-// build, never holds a long line as the build does.
-constexpr size_t kMostHeld = size_t{1} << 20;
-constexpr size_t kPiece = size_t{1} << 20;
+// A chunk holds at most this much (a megabyte, or less where the tests make
+// the blocks small); a block whose lines run longer is gone through in
+// pieces of the same size (StreamBlock), so that the check, which runs
+// beside the build, never holds a long line as the build does.
+constexpr size_t kMostHeld = 4 * TextChunk::kBlockSize;
+constexpr size_t kPiece = kMostHeld;
 constexpr size_t kHead = size_t{1} << 16;  // of a long line, where its command word and name lie
 
 size_t ReadAt(int fd, char* bytes, size_t length, size_t offset) {
@@ -283,7 +284,7 @@ size_t ReadAt(int fd, char* bytes, size_t length, size_t offset) {
 ChunkSummary StreamBlock(int fd, size_t block) {
   ChunkSummary summary;
   const size_t block_end = (block + 1) * TextChunk::kBlockSize;
-  std::vector<char> piece(std::max(kPiece, TextChunk::kBlockSize));
+  std::vector<char> piece(kPiece);
   size_t offset = block * TextChunk::kBlockSize;  // of piece[0] in the file
   size_t got = 0, at = 0;
   bool last = false;  // the input ends with this piece
