@@ -8,6 +8,7 @@
 #include "platform/os/paths.h"
 #include "platform/platform.h"
 #include "platform/os/profile.h"
+#include "platform/os/utf8_cut.h"
 #include "platform/window_system/window_calls.h"
 #include "shell/about_box.h"
 #include "shell/compile_command.h"
@@ -21,8 +22,9 @@ constexpr int Size = 250;  // capacity of a setting's buffer
 constexpr size_t kLongestCommandLine = 249;
 
 std::string ReadSetting(const char* section, const char* key, const char* default_value) {
-  char Buffer[Size];
-  GetPrivateProfileString(section, key, default_value, Buffer, Size, IniName);
+  char Buffer[Utf8Capacity(Size)];
+  GetPrivateProfileString(section, key, default_value, Buffer, sizeof Buffer, IniName);
+  Utf8Cut(Buffer, Size - 1);
   return Buffer;
 }
 
