@@ -33,7 +33,8 @@ bool TopicSegment::Make(int fd, size_t block) {
   return read;
 }
 
-void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topic, WorkQueue* helpers) {
+void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topic, const MarkPlace& place,
+                         WorkQueue* helpers) {
   out_ = &out;
   in_topic_known_ = title_known_ = true;
   in_topic_ = topic.InTopic;
@@ -44,10 +45,17 @@ void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topi
   ends_input_ = chunk_.ends_input();
   next_block_ = chunk_.next_block();
   Update(topic);
+  if (place.map == nullptr) return;
+  // Written to the file: the line ends counted are the file's.
+  for (const TopicMark& mark : marks_) {
+    place.map->Add(mark.newlines + 1, place.file, place.line_before + mark.line, MarkName(mark));
+  }
 }
 
 void TopicSegment::Run(const TextChunk& chunk) {
   title_at_ = page_at_ = std::string::npos;
+  marks_.clear();
+  mark_names_.clear();
   named_ = false;
   kept_.Clear();
   has_include_ = false;
@@ -83,28 +91,43 @@ void TopicSegment::Run(const TextChunk& chunk) {
       include_word_end_ = line.StartNext;
       break;
     }
-    Dispatch(line);
+    Dispatch(line, lines);
   }
   lines_ = lines;
 }
 
-size_t TopicSegment::Join(OutputFile& out, TopicState& topic) const {
+size_t TopicSegment::Join(OutputFile& out, TopicState& topic, const MarkPlace& place) const {
   std::string_view text = text_.gathered();
-  size_t written = 0;
   size_t ticket = 0;
+  size_t from = 0;           // the text not yet written
+  size_t from_newlines = 0;  // the line ends before it
+  size_t next_mark = 0;
+  // Writes the text up to `to`, which `to_newlines` line ends precede, and
+  // places the topics and hotspots written in it.
+  auto write_to = [&](size_t to, size_t to_newlines) {
+    size_t before = out.newlines();
+    ticket = std::max(ticket, out.WriteGathered(text.substr(from, to - from), to_newlines - from_newlines));
+    for (; place.map != nullptr && next_mark < marks_.size() && marks_[next_mark].offset <= to; ++next_mark) {
+      const TopicMark& mark = marks_[next_mark];
+      place.map->Add(before + mark.newlines - from_newlines + 1, place.file, place.line_before + mark.line,
+                     MarkName(mark));
+    }
+    from = to;
+    from_newlines = to_newlines;
+  };
   // A title goes in where it is marked, when the topic has none yet.
   if (title_at_ != std::string::npos && !topic.TopicHasTitle) {
-    ticket = out.WriteGathered(text.substr(0, title_at_));
+    write_to(title_at_, title_newlines_);
     CreateTitle(out, topic.TopicName);
-    written = title_at_;
   }
   // The close of the topic before stands in the text already, since there
   // nearly always is one; it goes out when there is none.
   if (page_at_ != std::string::npos && !topic.InTopic) {
-    ticket = std::max(ticket, out.WriteGathered(text.substr(written, page_at_ - written)));
-    written = page_at_ + kPageLength;
+    write_to(page_at_, page_newlines_);
+    from = page_at_ + kPageLength;
+    from_newlines = page_newlines_ + 1;
   }
-  ticket = std::max(ticket, out.WriteGathered(text.substr(written)));
+  write_to(text.size(), text_.newlines());
   Update(topic);
   return ticket;
 }
@@ -123,9 +146,30 @@ void TopicSegment::WriteRest(std::string_view open, const ScriptLine& line, std:
   WriteLinePiece(*out_, close);
 }
 
-void TopicSegment::StartTopic(ScriptLine& line) {
+// Notes where the topic or hotspot of line `number` of the chunk, named
+// `name`, is written.
+void TopicSegment::Mark(size_t number, std::string_view name) {
+  size_t offset = out_ == &text_ ? text_.gathered().size() : 0;
+  marks_.push_back({offset, out_->newlines(), number, mark_names_.size(), name.size()});
+  mark_names_ += name;
+}
+
+// The same for a hotspot, named by its target (a context string or a macro).
+void TopicSegment::MarkHotspot(const ScriptLine& line, size_t number) {
+  if (!keep_marks_) return;
+  std::string_view target;
+  ParseView(line.NextLine, ' ', '\n', line.StartNext, target);
+  Mark(number, target);
+}
+
+std::string_view TopicSegment::MarkName(const TopicMark& mark) const {
+  return std::string_view(mark_names_).substr(mark.name_at, mark.name_size);
+}
+
+void TopicSegment::StartTopic(ScriptLine& line, size_t number) {
   if (!in_topic_known_) {
     page_at_ = text_.gathered().size();
+    page_newlines_ = text_.newlines();
     WriteLine(text_, kPage);
   } else if (in_topic_) {
     WriteLine(*out_, kPage);
@@ -135,6 +179,7 @@ void TopicSegment::StartTopic(ScriptLine& line) {
   has_title_ = false;
   named_ = true;
   name_ = line.NextWord();
+  if (keep_marks_) Mark(number, name_);
   WriteLine(*out_, "#{\\footnote ");
   WriteLine(*out_, name_);
   WriteLine(*out_, "}\n");
@@ -148,6 +193,7 @@ void TopicSegment::WriteText(std::string_view text) {
   }
   if (!title_known_) {
     title_at_ = text_.gathered().size();
+    title_newlines_ = text_.newlines();
   } else if (!has_title_) {
     CreateTitle(*out_, name_);
   }
@@ -157,11 +203,17 @@ void TopicSegment::WriteText(std::string_view text) {
 
 // Acts on a command line. The project file's commands belong to other
 // passes: the topic file pass knows them and writes nothing.
-void TopicSegment::Dispatch(ScriptLine& line) {
+void TopicSegment::Dispatch(ScriptLine& line, size_t number) {
   switch (line.command) {
-    case Command::Link: WriteHotspot(*out_, line, CreateLink); break;
-    case Command::Pop: WriteHotspot(*out_, line, CreatePopLink); break;
-    case Command::Topic: StartTopic(line); break;
+    case Command::Link:
+      MarkHotspot(line, number);
+      WriteHotspot(*out_, line, CreateLink);
+      break;
+    case Command::Pop:
+      MarkHotspot(line, number);
+      WriteHotspot(*out_, line, CreatePopLink);
+      break;
+    case Command::Topic: StartTopic(line, number); break;
     case Command::Title:
       title_known_ = has_title_ = true;
       WriteRest("${\\footnote ", line, "}\n");
@@ -177,11 +229,17 @@ void TopicSegment::Dispatch(ScriptLine& line) {
     case Command::Browse: WriteItems(*out_, line, CreateBrowse); break;
     case Command::FontSize: WriteFontSize(*out_, line); break;
     case Command::CFore: WriteColour(*out_, line); break;
-    case Command::BMLink: WriteHotspot(*out_, line, CreateBMLink); break;
+    case Command::BMLink:
+      MarkHotspot(line, number);
+      WriteHotspot(*out_, line, CreateBMLink);
+      break;
     case Command::Bitmap: WriteItems(*out_, line, CreateBitmap); break;
     case Command::LBitmap: WriteItems(*out_, line, CreateBitmapLeft); break;
     case Command::RBitmap: WriteItems(*out_, line, CreateBitmapRight); break;
-    case Command::MacroLink: WriteHotspot(*out_, line, CreateMacroLink); break;
+    case Command::MacroLink:
+      MarkHotspot(line, number);
+      WriteHotspot(*out_, line, CreateMacroLink);
+      break;
     case Command::TMacro: WriteItems(*out_, line, CreateTopicMacro); break;
     case Command::HpjOpt: case Command::HpjFiles: case Command::HpjBitmap:
     case Command::HpjConfig: case Command::HpjBaggage: case Command::HpjMap:

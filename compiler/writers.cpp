@@ -6,12 +6,14 @@
 bool OutputFile::Create(const std::string& name) {
   name_ = name;
   reported_ = false;
+  gathered_newlines_ = 0;
   return text_.Create(name);
 }
 
 bool OutputFile::Append(const std::string& name) {
   name_ = name;
   reported_ = false;
+  gathered_newlines_ = 0;
   return text_.Append(name);
 }
 
