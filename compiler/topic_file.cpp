@@ -200,6 +200,8 @@ int CreateHelpFromMetascript(const std::string& InFilename, const std::string& O
   }
 
   if (topic.InTopic) WriteLine(out, "\\page");
+  // The closing topic starts on the line after this one.
+  if (g_topic_lines != nullptr) g_topic_lines->EndAt(out.newlines() + 2);
   for (std::string_view text : kClosingTopic) WriteLine(out, text);
   return out.Close() ? -1 : 0;
 }

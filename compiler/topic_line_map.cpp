@@ -36,8 +36,11 @@ std::optional<ScriptPlace> TopicLineMap::Find(size_t topic_line, std::string_vie
       if (mark == marks_.begin()) break;
     }
   }
+  if (chosen->file == kNoFile) return std::nullopt;
   return ScriptPlace{files_[chosen->file], chosen->script_line};
 }
+
+void TopicLineMap::EndAt(size_t topic_line) { marks_.push_back({topic_line, kNoFile, 0, names_.size(), 0}); }
 
 void TopicLineMap::Clear() {
   files_.clear();

@@ -32,13 +32,17 @@ class TopicLineMap {
   // regard to case, else the last. None before the first topic or hotspot.
   std::optional<ScriptPlace> Find(size_t topic_line, std::string_view name = {}) const;
 
-  size_t size() const { return marks_.size(); }
+  // The lines from `topic_line` on belong to no metascript line: the
+  // closing topic, which the pass writes of its own.
+  void EndAt(size_t topic_line);
+
   void Clear();
 
  private:
+  static constexpr size_t kNoFile = static_cast<size_t>(-1);
   struct Mark {
     size_t topic_line;
-    size_t file;  // into files_
+    size_t file;  // into files_, or kNoFile
     size_t script_line;
     size_t name_at;  // into names_
     size_t name_size;

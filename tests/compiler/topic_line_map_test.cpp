@@ -31,6 +31,7 @@ TEST(TopicLineMap, ALineBelongsToTheLastTopicOrHotspotAtOrBeforeIt) {
   map.Add(34, "GUIDE.SRC", 11, "usage");
   map.Add(40, "part.src", 1, "more");
   map.Add(41, "GUIDE.SRC", 3, "back");  // not met in a build, but files are kept apart
+  map.EndAt(50);
   struct Case {
     size_t topic_line;
     std::string_view name;
@@ -48,7 +49,9 @@ TEST(TopicLineMap, ALineBelongsToTheLastTopicOrHotspotAtOrBeforeIt) {
       {39, "gloss", ScriptPlace{"GUIDE.SRC", 10}},
       {40, "", ScriptPlace{"part.src", 1}},
       {41, "", ScriptPlace{"GUIDE.SRC", 3}},
-      {9999, "", ScriptPlace{"GUIDE.SRC", 3}},
+      {49, "", ScriptPlace{"GUIDE.SRC", 3}},
+      {50, "", std::nullopt},
+      {9999, "back", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(map.Find(c.topic_line, c.name), c.place) << c.topic_line << " " << c.name;
   map.Clear();
@@ -163,7 +166,6 @@ TEST_F(TopicLineMapTest, EveryTopicAndHotspotIsFoundAtItsScriptLine) {
     ASSERT_EQ(result, -1);
     std::string rtf = ReadFile("MAPPED.RTF");
     EXPECT_TRUE(rtf == ReadFile("PLAIN.RTF")) << "seed " << c.seed << ": the map changed the file";
-    EXPECT_EQ(map.size(), named.size()) << c.seed;
 
     size_t found = 0;
     size_t line = 1;
@@ -178,6 +180,10 @@ TEST_F(TopicLineMapTest, EveryTopicAndHotspotIsFoundAtItsScriptLine) {
       at = end + 1;
     }
     EXPECT_EQ(found, named.size()) << c.seed;
+    auto create = rtf.begin() + static_cast<long>(rtf.find("#{\\footnote CREATE}"));
+    size_t closing = 1 + static_cast<size_t>(std::count(rtf.begin(), create, '\n'));
+    EXPECT_NE(map.Find(closing - 2), std::nullopt) << "the last topic's \\page line";
+    EXPECT_EQ(map.Find(closing - 1), std::nullopt) << "the closing topic";
   }
 }
 
