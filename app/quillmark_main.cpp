@@ -2,6 +2,7 @@
 //
 //   quillmark compile [SOURCE]          build the topic, header and project files
 //   quillmark configure NAME [--editor CMD]   store the settings
+//   quillmark dump FILE.HLP             show and check a help file
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "compiler/build_driver.h"
 #include "compiler/messages.h"
+#include "help_compiler/dump.h"
 #include "platform/platform.h"
 #include "platform/os/profile.h"
 #include "platform/os/terminal_platform.h"
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
   configure->add_option("NAME", name, "the metascript's base name, without extension")->required();
   configure->add_option("--editor", editor, "the text editor's command line");
 
+  std::string help_file;
+  CLI::App* dump = app.add_subcommand("dump", "Show what a help file holds and check it against the format");
+  dump->add_option("FILE", help_file, "the help file (FILE.HLP)")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -80,5 +86,6 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : kUsageError;
   }
   if (compile->parsed()) return Compile(source);
+  if (dump->parsed()) return RunDump(help_file, std::cout, std::cerr);
   return Configure(name, editor);
 }

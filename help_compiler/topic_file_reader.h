@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_model.h"
@@ -12,3 +13,7 @@
 // could not be read or is broken beyond use (an error was reported).
 bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& model,
                    Diagnostics& diagnostics);
+
+// The same for a topic file's text already in memory.
+bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
+                       Diagnostics& diagnostics);

@@ -1,0 +1,218 @@
+#include "help_compiler/help_file_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace {
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
+std::uint32_t Number(std::string_view bytes) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i)
+    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  return v;
+}
+
+std::string KeyText(const BTree& tree, const std::string& key) {
+  if (tree.key_kind == BTreeKeyKind::String || tree.key_kind == BTreeKeyKind::Keyword) return "'" + key + "'";
+  return Hex(Number(key));
+}
+
+void CheckContainer(const HelpFile& help, std::vector<std::string>& problems) {
+  if (help.entire_file_size != help.actual_size)
+    problems.push_back("the header's EntireFileSize is " + std::to_string(help.entire_file_size) +
+                       ", the file has " + std::to_string(help.actual_size) + " bytes");
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> extents;  // start, end of each reserved extent
+  auto check_file = [&](const std::string& name, std::uint32_t offset, std::uint32_t reserved,
+                        std::uint32_t used) {
+    if (std::uint64_t{reserved} < std::uint64_t{used} + 9)
+      problems.push_back(name + ": ReservedSpace " + std::to_string(reserved) + " < UsedSpace " +
+                         std::to_string(used) + " + 9");
+    if (std::uint64_t{offset} + reserved > help.actual_size)
+      problems.push_back(name + ": its reserved space runs past the end of the file");
+    extents.emplace_back(offset, std::uint64_t{offset} + std::max<std::uint64_t>(reserved, used + 9));
+  };
+  for (const InternalFile& file : help.files) check_file(file.name, file.offset, file.reserved_space, file.used_space);
+  std::sort(extents.begin(), extents.end());
+  for (std::size_t i = 1; i < extents.size(); ++i)
+    if (extents[i].first < extents[i - 1].second)
+      problems.push_back("internal files overlap at " + Hex(static_cast<std::uint32_t>(extents[i].first)));
+  for (const InternalFile& file : help.files) {
+    if (file.name == "|SYSTEM" || file.name == "|TOPIC" || file.name == "|Phrases" || file.name == "|FONT" ||
+        file.name == "|CTXOMAP" || file.name == "|KWDATA" || file.name == "|KWMAP" ||
+        file.name.rfind("|bm", 0) == 0 || file.name[0] != '|')
+      if (file.flags != 0) problems.push_back(file.name + ": FileFlags " + std::to_string(file.flags));
+  }
+  for (const char* needed : {"|SYSTEM", "|TOPIC", "|FONT", "|CONTEXT"})
+    if (!help.File(needed)) problems.push_back(std::string("no ") + needed);
+}
+
+void CheckTree(const std::string& name, const BTree& tree, std::vector<std::string>& problems) {
+  if (tree.entries.size() != static_cast<std::size_t>(std::max(tree.total_entries, 0)))
+    problems.push_back(name + ": TotalBtreeEntries is " + std::to_string(tree.total_entries) + ", the leaves hold " +
+                       std::to_string(tree.entries.size()));
+  for (std::size_t i = 1; i < tree.entries.size(); ++i)
+    if (CompareKeys(tree, tree.entries[i - 1].key, tree.entries[i].key) >= 0)
+      problems.push_back(name + ": key " + KeyText(tree, tree.entries[i].key) + " does not sort after " +
+                         KeyText(tree, tree.entries[i - 1].key));
+  std::size_t lost = 0;
+  std::string first_lost;
+  for (const BTreeEntry& entry : tree.entries) {
+    std::optional<std::string> found = LookUp(tree, entry.key);
+    if (!found || *found != entry.data) {
+      if (lost++ == 0) first_lost = KeyText(tree, entry.key);
+    }
+  }
+  if (lost)
+    problems.push_back(name + ": " + std::to_string(lost) + " keys are not found from the root, the first " +
+                       first_lost);
+}
+
+void CheckSystem(const HelpFile& help, std::vector<std::string>& problems) {
+  const SystemHeader& system = help.system;
+  if (system.minor != 21) problems.push_back("|SYSTEM: minor version " + std::to_string(system.minor) + ", not 21");
+  if (system.flags != 0 && system.flags != 4 && system.flags != 8)
+    problems.push_back("|SYSTEM: flags " + std::to_string(system.flags));
+  for (const SystemRecord& record : system.records) {
+    if (record.type >= 9 && system.minor == 21)
+      problems.push_back("|SYSTEM: record type " + std::to_string(record.type) +
+                         " belongs to a later version, not to a minor-21 file");
+    if (record.type == 3 && record.data.size() != 4)
+      problems.push_back("|SYSTEM: a CONTENTS record of " + std::to_string(record.data.size()) + " bytes");
+    if (record.type == 6 && record.data.size() != 90)
+      problems.push_back("|SYSTEM: a WINDOW record of " + std::to_string(record.data.size()) + " bytes");
+    if ((record.type == 1 || record.type == 2 || record.type == 4 || record.type == 8) &&
+        (record.data.empty() || record.data.back() != '\0'))
+      problems.push_back("|SYSTEM: record type " + std::to_string(record.type) + " is not a NUL-ended string");
+  }
+}
+
+void CheckTopicChain(const HelpFile& help, std::vector<std::string>& problems) {
+  std::int32_t previous = -1;
+  for (const TopicLink& link : help.links) {
+    if (link.prev_block != previous && !(previous == -1 && link.prev_block == -1))
+      problems.push_back("|TOPIC: the link at " + Hex(link.position) + " names " + Hex(link.prev_block) +
+                         " as the one before, not " + Hex(previous));
+    previous = link.position;
+  }
+  std::int32_t number = 0;
+  for (std::size_t i = 0; i < help.topics.size(); ++i) {
+    const StoredTopic& topic = help.topics[i];
+    if (topic.number != number)
+      problems.push_back("topic " + std::to_string(i) + ": TopicNum " + std::to_string(topic.number));
+    ++number;
+    std::int32_t next = i + 1 < help.topics.size() ? help.topics[i + 1].position : -1;
+    if (topic.next_topic != next && !(next == -1 && help.closing_header))
+      problems.push_back("topic " + std::to_string(i) + ": NextTopic " + Hex(topic.next_topic) + ", not " + Hex(next));
+    for (const StoredTextRecord& record : topic.records)
+      if (record.record_type == 0x20 && record.topic_length != record.text_length + record.picture_hotspots)
+        problems.push_back("|TOPIC: the record at " + Hex(record.position) + " has TopicLength " +
+                           std::to_string(record.topic_length) + " for " + std::to_string(record.text_length) +
+                           " characters");
+  }
+  for (std::size_t i = 1; i < help.topics.size(); ++i)
+    if (help.topics[i].offset <= help.topics[i - 1].offset)
+      problems.push_back("topic " + std::to_string(i) + ": its TOPICOFFSET " + Hex(help.topics[i].offset) +
+                         " does not follow the one before");
+}
+
+// A TOPICOFFSET stored in a file must lead to a topic.
+void CheckOffset(const HelpFile& help, const std::string& what, std::uint32_t offset,
+                 std::vector<std::string>& problems) {
+  if (!help.TopicAt(offset) || offset / 0x8000 >= help.blocks.size())
+    problems.push_back(what + ": TOPICOFFSET " + Hex(offset) + " leads to no topic");
+}
+
+void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
+  std::map<std::int32_t, std::uint32_t> contexts = help.ContextOffsets();
+  std::set<std::string> files;
+  for (const InternalFile& file : help.files) files.insert(file.name);
+  std::set<std::int32_t> missing_hashes;
+  std::set<std::int32_t> bad_fonts, missing_pictures;
+  for (const StoredTopic& topic : help.topics) {
+    for (const StoredTextRecord& record : topic.records) {
+      for (const TextPiece& piece : record.pieces) {
+        using Kind = TextPiece::Kind;
+        if ((piece.kind == Kind::Jump || piece.kind == Kind::Popup) && piece.code != 0xE0 && piece.code != 0xE1 &&
+            !contexts.count(piece.value))
+          missing_hashes.insert(piece.value);
+        if (piece.kind == Kind::Font && static_cast<std::size_t>(piece.value) >= help.fonts.size())
+          bad_fonts.insert(piece.value);
+        if (piece.kind == Kind::Picture && piece.value >= 0 &&
+            !files.count("|bm" + std::to_string(piece.value)))
+          missing_pictures.insert(piece.value);
+      }
+    }
+    if (topic.browse_back != -1) CheckOffset(help, "topic " + std::to_string(topic.number) + " browse back",
+                                             static_cast<std::uint32_t>(topic.browse_back), problems);
+    if (topic.browse_forward != -1) CheckOffset(help, "topic " + std::to_string(topic.number) + " browse forward",
+                                                static_cast<std::uint32_t>(topic.browse_forward), problems);
+  }
+  for (std::int32_t hash : missing_hashes)
+    problems.push_back("a jump or pop-up to hash " + Hex(static_cast<std::uint32_t>(hash)) + ", which |CONTEXT lacks");
+  for (std::int32_t font : bad_fonts)
+    problems.push_back("font " + std::to_string(font) + " is used, |FONT has " + std::to_string(help.fonts.size()));
+  for (std::int32_t picture : missing_pictures)
+    problems.push_back("picture |bm" + std::to_string(picture) + " is used and missing");
+  for (const StoredFont& font : help.fonts)
+    if (font.face >= help.face_names.size())
+      problems.push_back("|FONT: a descriptor names face " + std::to_string(font.face) + " of " +
+                         std::to_string(help.face_names.size()));
+  for (const StoredPicture& picture : help.pictures)
+    if (picture.magic != 0x506C) problems.push_back(picture.name + ": not a picture (magic " + Hex(picture.magic) + ")");
+
+  if (help.topics.empty()) {
+    problems.push_back("|TOPIC holds no topic");
+    return;
+  }
+  for (const auto& [hash, offset] : contexts)
+    CheckOffset(help, "|CONTEXT " + Hex(static_cast<std::uint32_t>(hash)), offset, problems);
+  for (const StoredMapNumber& entry : help.map)
+    CheckOffset(help, "|CTXOMAP " + std::to_string(entry.number), entry.offset, problems);
+  for (const StoredKeyword& keyword : help.keywords)
+    for (std::uint32_t offset : keyword.offsets) CheckOffset(help, "keyword '" + keyword.text + "'", offset, problems);
+  for (const SystemRecord& record : help.system.records)
+    if (record.type == 3 && record.data.size() == 4) CheckOffset(help, "CONTENTS", Number(record.data), problems);
+  if (help.titles) {
+    // HC31 lists its closing empty header too.
+    std::size_t closing = help.closing_header ? 1 : 0;
+    std::size_t titles = help.titles->entries.size();
+    if (titles != help.topics.size() && titles != help.topics.size() + closing)
+      problems.push_back("|TTLBTREE has " + std::to_string(titles) + " titles for " +
+                         std::to_string(help.topics.size()) + " topics");
+    for (const BTreeEntry& entry : help.titles->entries) {
+      const StoredTopic* topic = help.TopicAt(Number(entry.key));
+      if (help.closing_header && Number(entry.key) == help.closing_offset) {
+        if (!entry.data.empty()) problems.push_back("|TTLBTREE: a title for the closing topic header");
+      } else if (!topic) {
+        problems.push_back("|TTLBTREE: " + Hex(Number(entry.key)) + " leads to no topic");
+      } else if (topic->title != entry.data) {
+        problems.push_back("|TTLBTREE: the title '" + entry.data + "' at " + Hex(Number(entry.key)) +
+                           " differs from the topic's '" + topic->title + "'");
+      }
+    }
+  }
+  if (help.keyword_tree && !help.File("|KWDATA")) problems.push_back("|KWBTREE without |KWDATA");
+}
+
+}  // namespace
+
+std::vector<std::string> CheckHelpFile(const HelpFile& help) {
+  std::vector<std::string> problems = help.problems_while_reading;
+  CheckContainer(help, problems);
+  CheckTree("the directory", help.directory, problems);
+  if (help.context) CheckTree("|CONTEXT", *help.context, problems);
+  if (help.titles) CheckTree("|TTLBTREE", *help.titles, problems);
+  if (help.keyword_tree) CheckTree("|KWBTREE", *help.keyword_tree, problems);
+  CheckSystem(help, problems);
+  CheckTopicChain(help, problems);
+  CheckReferences(help, problems);
+  return problems;
+}

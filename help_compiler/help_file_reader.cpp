@@ -1,0 +1,787 @@
+#include "help_compiler/help_file_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+
+#include "help_compiler/lz77.h"
+
+namespace {
+
+constexpr std::uint32_t kFileMagic = 0x00035F3F;
+constexpr std::uint16_t kBTreeMagic = 0x293B;
+constexpr std::uint16_t kSystemMagic = 0x036C;
+constexpr std::size_t kFileHeaderSize = 9;
+constexpr std::size_t kBTreeHeaderSize = 38;
+constexpr std::size_t kTopicBlockHeaderSize = 12;
+constexpr std::size_t kTopicLinkSize = 21;
+constexpr std::size_t kTopicHeaderSize = 28;
+// A TOPICPOS has 14 bits for the place in a block's decoded body, which
+// starts at 12: a body holds at most this many bytes.
+constexpr std::size_t kMaxDecodedBody = 0x4000 - kTopicBlockHeaderSize;
+constexpr std::uint16_t kMaxLevels = 16;
+
+struct ReadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& message) { throw ReadError(message); }
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+// Reads little-endian fields from a byte range, failing (never reading past
+// it) when a field does not fit. `what` names the range in messages.
+class Cursor {
+ public:
+  Cursor(std::string_view bytes, std::string what) : bytes_(bytes), what_(std::move(what)) {}
+
+  std::size_t Position() const { return pos_; }
+  std::size_t Remaining() const { return bytes_.size() - pos_; }
+  bool AtEnd() const { return pos_ >= bytes_.size(); }
+  void Seek(std::size_t pos) {
+    if (pos > bytes_.size()) Fail(what_ + ": offset " + std::to_string(pos) + " lies beyond its end");
+    pos_ = pos;
+  }
+
+  std::string_view Bytes(std::size_t count) {
+    if (count > Remaining())
+      Fail(what_ + ": " + std::to_string(count) + " bytes at offset " + std::to_string(pos_) +
+           " run past its end (" + std::to_string(bytes_.size()) + " bytes)");
+    std::string_view result = bytes_.substr(pos_, count);
+    pos_ += count;
+    return result;
+  }
+  std::uint8_t U8() { return static_cast<std::uint8_t>(Bytes(1)[0]); }
+  std::uint16_t U16() {
+    std::string_view b = Bytes(2);
+    return static_cast<std::uint16_t>(Byte(b, 0) | Byte(b, 1) << 8);
+  }
+  std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
+  std::uint32_t U32() {
+    std::string_view b = Bytes(4);
+    return Byte(b, 0) | Byte(b, 1) << 8 | Byte(b, 2) << 16 | Byte(b, 3) << 24;
+  }
+  std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+  std::string StringZ() {
+    std::size_t end = bytes_.find('\0', pos_);
+    if (end == std::string_view::npos) Fail(what_ + ": a string at offset " + std::to_string(pos_) + " has no end");
+    std::string result(bytes_.substr(pos_, end - pos_));
+    pos_ = end + 1;
+    return result;
+  }
+  // The format's compressed integers.
+  std::uint32_t CUShort() {
+    if (Remaining() >= 1 && !(static_cast<std::uint8_t>(bytes_[pos_]) & 1)) return U8() >> 1;
+    return U16() >> 1;
+  }
+  std::int32_t CShort() {
+    if (Remaining() >= 1 && !(static_cast<std::uint8_t>(bytes_[pos_]) & 1))
+      return static_cast<std::int32_t>(U8() >> 1) - 0x40;
+    return static_cast<std::int32_t>(U16() >> 1) - 0x4000;
+  }
+  std::uint32_t CULong() {
+    if (Remaining() >= 1 && !(static_cast<std::uint8_t>(bytes_[pos_]) & 1)) return U16() >> 1;
+    return U32() >> 1;
+  }
+  std::int32_t CSLong() {
+    if (Remaining() >= 1 && !(static_cast<std::uint8_t>(bytes_[pos_]) & 1))
+      return static_cast<std::int32_t>(U16() >> 1) - 0x4000;
+    return static_cast<std::int32_t>(U32() >> 1) - 0x4000000;
+  }
+
+ private:
+  static std::uint32_t Byte(std::string_view b, std::size_t i) { return static_cast<std::uint8_t>(b[i]); }
+  std::string_view bytes_;
+  std::string what_;
+  std::size_t pos_ = 0;
+};
+
+int CompareBytes(std::string_view a, std::string_view b) {
+  int c = a.compare(b);  // char_traits<char>::compare compares as unsigned char
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+int CompareKeyword(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto fold = [](char c) {
+      unsigned char u = static_cast<unsigned char>(c);
+      return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+    };
+    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return CompareBytes(a, b);
+}
+
+std::uint32_t KeyNumber(std::string_view key) {
+  Cursor cursor(key, "key");
+  return cursor.U32();
+}
+
+// One entry of a page: key, then the leaf's data or an index entry's page.
+std::string ReadKey(Cursor& cursor, BTreeKeyKind kind) {
+  if (kind == BTreeKeyKind::String || kind == BTreeKeyKind::Keyword) return cursor.StringZ();
+  return std::string(cursor.Bytes(4));
+}
+
+std::string ReadLeafData(Cursor& cursor, const BTree& tree) {
+  if (tree.leaf_data_size == 0) return cursor.StringZ();
+  return std::string(cursor.Bytes(tree.leaf_data_size));
+}
+
+std::string_view Page(const BTree& tree, std::uint16_t page, const std::string& what) {
+  if (page >= tree.total_pages)
+    Fail(what + ": page " + std::to_string(page) + " of " + std::to_string(tree.total_pages) + " does not exist");
+  return std::string_view(tree.pages).substr(std::size_t{page} * tree.page_size, tree.page_size);
+}
+
+BTree ReadBTree(std::string_view content, const std::string& what, BTreeKeyKind kind,
+                std::size_t leaf_data_size) {
+  BTree tree;
+  tree.key_kind = kind;
+  tree.leaf_data_size = leaf_data_size;
+  Cursor cursor(content, what);
+  std::uint16_t magic = cursor.U16();
+  if (magic != kBTreeMagic) Fail(what + ": not a B+ tree (magic " + Hex(magic) + ")");
+  tree.flags = cursor.U16();
+  tree.page_size = cursor.U16();
+  std::string_view structure = cursor.Bytes(16);
+  tree.structure = std::string(structure.substr(0, std::min(structure.find('\0'), structure.size())));
+  cursor.U16();  // MustBeZero
+  cursor.U16();  // PageSplits
+  tree.root_page = cursor.U16();
+  cursor.U16();  // MustBeNegOne
+  tree.total_pages = cursor.U16();
+  tree.levels = cursor.U16();
+  tree.total_entries = cursor.I32();
+  if (tree.page_size < 16) Fail(what + ": page size " + std::to_string(tree.page_size) + " is too small");
+  if (tree.levels < 1 || tree.levels > kMaxLevels)
+    Fail(what + ": " + std::to_string(tree.levels) + " levels");
+  tree.pages = std::string(cursor.Bytes(std::size_t{tree.total_pages} * tree.page_size));
+
+  // Down the left edge to the first leaf, then along the chain of leaves.
+  std::uint16_t page = tree.root_page;
+  for (int level = 1; level < tree.levels; ++level) {
+    Cursor index(Page(tree, page, what), what + " page " + std::to_string(page));
+    index.Seek(4);
+    page = index.U16();
+  }
+  std::set<std::uint16_t> seen;
+  std::int32_t next = page;
+  while (next != -1) {
+    if (next < 0 || !seen.insert(static_cast<std::uint16_t>(next)).second)
+      Fail(what + ": the chain of leaves comes back to page " + std::to_string(next));
+    page = static_cast<std::uint16_t>(next);
+    std::string page_name = what + " page " + std::to_string(page);
+    Cursor leaf(Page(tree, page, what), page_name);
+    leaf.U16();  // Unused
+    std::int16_t count = leaf.I16();
+    leaf.I16();  // PreviousPage
+    next = leaf.I16();
+    if (count < 0) Fail(page_name + ": " + std::to_string(count) + " entries");
+    tree.leaf_pages.push_back(page);
+    for (int i = 0; i < count; ++i) {
+      BTreeEntry entry;
+      entry.key = ReadKey(leaf, kind);
+      entry.data = ReadLeafData(leaf, tree);
+      tree.entries.push_back(std::move(entry));
+    }
+  }
+  return tree;
+}
+
+struct TopicStream {
+  std::string bytes;                     // decoded bodies, one after the other
+  std::vector<std::size_t> block_start;  // where each block's body starts in `bytes`
+  std::vector<std::size_t> block_size;   // its decoded size
+
+  std::size_t Locate(std::int32_t position) const {
+    if (position < 0) Fail("|TOPIC: TOPICPOS " + std::to_string(position));
+    std::size_t block = static_cast<std::uint32_t>(position) / 0x4000;
+    std::size_t offset = static_cast<std::uint32_t>(position) % 0x4000;
+    if (block >= block_start.size() || offset < kTopicBlockHeaderSize ||
+        offset - kTopicBlockHeaderSize >= block_size[block])
+      Fail("|TOPIC: TOPICPOS " + Hex(static_cast<std::uint32_t>(position)) + " lies outside the blocks");
+    return block_start[block] + offset - kTopicBlockHeaderSize;
+  }
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  HelpFile Read() {
+    ReadContainer();
+    ReadSystem();
+    ReadPhrases();
+    ReadFonts();
+    ReadTopics();
+    ReadContext();
+    ReadMap();
+    ReadTitles();
+    ReadKeywords();
+    ReadPictures();
+    for (std::size_t i = 0; i < help_.topics.size(); ++i)
+      help_.topic_index.emplace_back(help_.topics[i].offset, i);
+    std::stable_sort(help_.topic_index.begin(), help_.topic_index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return std::move(help_);
+  }
+
+ private:
+  void Problem(std::string text) { help_.problems_while_reading.push_back(std::move(text)); }
+
+  void ReadContainer() {
+    Cursor header(bytes_, "the file header");
+    help_.actual_size = bytes_.size();
+    help_.magic = header.U32();
+    if (help_.magic != kFileMagic) Fail("not a help file (magic " + Hex(help_.magic) + ")");
+    help_.directory_start = header.U32();
+    help_.first_free_block = header.I32();
+    help_.entire_file_size = header.U32();
+
+    InternalFile directory = ReadInternalFile("the directory", help_.directory_start);
+    help_.directory = ReadBTree(directory.content, "the directory", BTreeKeyKind::String, 4);
+    for (const BTreeEntry& entry : help_.directory.entries) {
+      InternalFile file = ReadInternalFile(entry.key, KeyNumber(entry.data));
+      help_.files.push_back(std::move(file));
+    }
+  }
+
+  InternalFile ReadInternalFile(const std::string& name, std::uint32_t offset) {
+    InternalFile file;
+    file.name = name;
+    file.offset = offset;
+    Cursor cursor(bytes_, name);
+    cursor.Seek(offset);
+    file.reserved_space = cursor.U32();
+    file.used_space = cursor.U32();
+    file.flags = cursor.U8();
+    if (file.used_space > cursor.Remaining())
+      Fail(name + ": " + std::to_string(file.used_space) + " bytes at " + Hex(offset) + " run past the end of the file");
+    file.content = std::string(cursor.Bytes(file.used_space));
+    return file;
+  }
+
+  std::string_view Content(std::string_view name) {
+    const InternalFile* file = help_.File(name);
+    return file ? std::string_view(file->content) : std::string_view();
+  }
+
+  void ReadSystem() {
+    const InternalFile* file = help_.File("|SYSTEM");
+    if (!file) Fail("no |SYSTEM");
+    Cursor cursor(file->content, "|SYSTEM");
+    SystemHeader& system = help_.system;
+    system.magic = cursor.U16();
+    system.minor = cursor.U16();
+    system.major = cursor.U16();
+    system.gen_date = cursor.U32();
+    system.flags = cursor.U16();
+    if (system.magic != kSystemMagic) Fail("|SYSTEM: magic " + Hex(system.magic));
+    if (system.major != 1) Fail("|SYSTEM: major version " + std::to_string(system.major));
+    if (system.minor <= 16)
+      Fail("|SYSTEM: minor version " + std::to_string(system.minor) + " is a Windows 3.0 help file, which is not read");
+    while (!cursor.AtEnd()) {
+      SystemRecord record;
+      record.type = cursor.U16();
+      std::uint16_t size = cursor.U16();
+      record.data = std::string(cursor.Bytes(size));
+      system.records.push_back(std::move(record));
+    }
+  }
+
+  void ReadPhrases() {
+    const InternalFile* file = help_.File("|Phrases");
+    if (!file) return;
+    Cursor cursor(file->content, "|Phrases");
+    std::uint16_t count = cursor.U16();
+    std::uint16_t one_hundred = cursor.U16();
+    if (one_hundred != 0x0100) Fail("|Phrases: " + Hex(one_hundred) + " where 0x100 stands");
+    std::uint32_t decompressed_size = cursor.U32();
+    std::vector<std::uint16_t> offsets;
+    for (int i = 0; i <= count; ++i) offsets.push_back(cursor.U16());
+    Lz77Decoded text = Lz77Decode(cursor.Bytes(cursor.Remaining()), decompressed_size);
+    if (!text.ok()) Fail("|Phrases: " + text.error);
+    if (text.data.size() != decompressed_size)
+      Fail("|Phrases: the text decodes to " + std::to_string(text.data.size()) + " bytes, not " +
+           std::to_string(decompressed_size));
+    for (int i = 0; i < count; ++i) {
+      if (offsets[i] < offsets[0] || offsets[i + 1] < offsets[i] ||
+          std::size_t{offsets[i + 1]} - offsets[0] > text.data.size())
+        Fail("|Phrases: phrase " + std::to_string(i) + " lies outside the text");
+      help_.phrases.push_back(text.data.substr(offsets[i] - offsets[0], offsets[i + 1] - offsets[i]));
+    }
+  }
+
+  void ReadFonts() {
+    const InternalFile* file = help_.File("|FONT");
+    if (!file) return;
+    Cursor cursor(file->content, "|FONT");
+    std::uint16_t faces = cursor.U16();
+    std::uint16_t descriptors = cursor.U16();
+    std::uint16_t faces_at = cursor.U16();
+    std::uint16_t descriptors_at = cursor.U16();
+    help_.font_facenames_offset = faces_at;
+    if (descriptors_at < faces_at) Fail("|FONT: the descriptors stand before the face names");
+    std::size_t face_size = faces ? (descriptors_at - faces_at) / faces : 20;
+    if (faces && face_size == 0) Fail("|FONT: face names of no size");
+    cursor.Seek(faces_at);
+    for (int i = 0; i < faces; ++i) {
+      std::string_view name = cursor.Bytes(face_size);
+      help_.face_names.emplace_back(name.substr(0, std::min(name.find('\0'), name.size())));
+    }
+    if (faces_at >= 12) {
+      Problem("|FONT: the face names start at " + std::to_string(faces_at) +
+              ": a later version's font layout, whose descriptors are not read");
+      return;
+    }
+    cursor.Seek(descriptors_at);
+    for (int i = 0; i < descriptors; ++i) {
+      StoredFont font;
+      font.attributes = cursor.U8();
+      font.half_points = cursor.U8();
+      font.family = cursor.U8();
+      font.face = cursor.U16();
+      std::string_view fg = cursor.Bytes(3), bg = cursor.Bytes(3);
+      auto rgb = [](std::string_view c) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(c[0])) |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(c[1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(c[2])) << 16;
+      };
+      font.foreground = rgb(fg);
+      font.background = rgb(bg);
+      help_.fonts.push_back(font);
+    }
+  }
+
+  TopicStream DecodeTopicBlocks(std::string_view content) {
+    TopicStream stream;
+    std::uint16_t flags = help_.system.flags;
+    bool compressed = flags == 4 || flags == 8;
+    std::size_t block_size = flags == 8 ? 2048 : 4096;
+    for (std::size_t at = 0, block = 0; at < content.size(); at += block_size, ++block) {
+      std::string_view raw = content.substr(at, block_size);
+      std::string name = "|TOPIC block " + std::to_string(block);
+      Cursor cursor(raw, name);
+      TopicBlockHeader header;
+      header.last_topic_link = cursor.I32();
+      header.first_topic_link = cursor.I32();
+      header.last_topic_header = cursor.I32();
+      help_.blocks.push_back(header);
+      std::string_view body = raw.substr(kTopicBlockHeaderSize);
+      stream.block_start.push_back(stream.bytes.size());
+      if (compressed) {
+        Lz77Decoded decoded = Lz77Decode(body, kMaxDecodedBody);
+        if (!decoded.ok()) Fail(name + ": " + decoded.error);
+        if (decoded.data.size() == kMaxDecodedBody && decoded.consumed < body.size() &&
+            body.find_first_not_of('\0', decoded.consumed) != std::string_view::npos)
+          Fail(name + ": decodes to more than " + std::to_string(kMaxDecodedBody) + " bytes");
+        stream.bytes += decoded.data;
+        stream.block_size.push_back(decoded.data.size());
+      } else {
+        stream.bytes += body;
+        stream.block_size.push_back(body.size());
+      }
+    }
+    return stream;
+  }
+
+  // LinkData2 as stored: phrase-compressed when it is shorter than it decodes.
+  std::string ExpandPhrases(std::string_view stored, std::size_t decoded_length, std::int32_t position) {
+    if (stored.size() >= decoded_length) return std::string(stored);
+    std::string where = "|TOPIC: the record at " + Hex(static_cast<std::uint32_t>(position));
+    if (!help_.File("|Phrases")) Fail(where + " is phrase-compressed, and there is no |Phrases");
+    std::string text;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(stored[i]);
+      if (c == 0 || c >= 0x10) {
+        text.push_back(static_cast<char>(c));
+        continue;
+      }
+      if (i + 1 >= stored.size()) Fail(where + ": a phrase code is cut short");
+      unsigned code = c * 256u + static_cast<unsigned char>(stored[++i]);
+      std::size_t index = (code - 0x100) >> 1;
+      if (index >= help_.phrases.size())
+        Fail(where + ": phrase " + std::to_string(index) + " of " + std::to_string(help_.phrases.size()));
+      text += help_.phrases[index];
+      if (code & 1) text.push_back(' ');
+      if (text.size() > decoded_length) break;
+    }
+    if (text.size() != decoded_length)
+      Problem(where + ": its text decodes to " + std::to_string(text.size()) + " bytes, not " +
+              std::to_string(decoded_length));
+    return text;
+  }
+
+  void ReadTopics() {
+    const InternalFile* file = help_.File("|TOPIC");
+    if (!file) Fail("no |TOPIC");
+    TopicStream stream = DecodeTopicBlocks(file->content);
+    if (stream.block_start.empty()) Fail("|TOPIC is empty");
+
+    std::int32_t position = 12;
+    std::size_t last_index = 0;
+    bool first = true;
+    std::size_t current_block = SIZE_MAX;
+    std::uint32_t characters = 0;
+    while (position != -1) {
+      std::size_t index = stream.Locate(position);
+      if (!first && index <= last_index)
+        Fail("|TOPIC: the link at " + Hex(static_cast<std::uint32_t>(position)) + " does not come after the one before");
+      first = false;
+      last_index = index;
+      std::string where = "|TOPIC: the link at " + Hex(static_cast<std::uint32_t>(position));
+      Cursor cursor(std::string_view(stream.bytes).substr(index), where);
+      TopicLink link;
+      link.position = position;
+      link.block_size = cursor.I32();
+      link.data_len2 = cursor.I32();
+      link.prev_block = cursor.I32();
+      link.next_block = cursor.I32();
+      link.data_len1 = cursor.I32();
+      link.record_type = cursor.U8();
+      if (link.data_len1 < static_cast<std::int32_t>(kTopicLinkSize) || link.block_size < link.data_len1 ||
+          link.data_len2 < 0)
+        Fail(where + ": sizes " + std::to_string(link.block_size) + "/" + std::to_string(link.data_len1) +
+             "/" + std::to_string(link.data_len2));
+      std::string_view data1 = cursor.Bytes(link.data_len1 - kTopicLinkSize);
+      std::string_view stored2 = cursor.Bytes(link.block_size - link.data_len1);
+      help_.links.push_back(link);
+
+      std::size_t block = static_cast<std::uint32_t>(position) / 0x4000;
+      if (block != current_block) {
+        current_block = block;
+        characters = 0;
+      }
+      if (link.record_type == 2) {
+        if (link.data_len2 == 0 && link.next_block == -1) {
+          help_.closing_header = true;
+          help_.closing_offset = static_cast<std::uint32_t>(block * 0x8000 + characters);
+        } else {
+          ReadTopicHeader(link, data1, ExpandPhrases(stored2, link.data_len2, position),
+                          static_cast<std::uint32_t>(block * 0x8000 + characters));
+        }
+      } else if (link.record_type == 0x20 || link.record_type == 0x23) {
+        if (help_.topics.empty()) Fail(where + ": a text record before the first topic header");
+        StoredTextRecord record = ReadTextRecord(link, data1, ExpandPhrases(stored2, link.data_len2, position), where);
+        characters += record.topic_length;
+        help_.topics.back().records.push_back(std::move(record));
+      } else {
+        Problem(where + ": record type " + Hex(link.record_type) + " is not read");
+      }
+      position = link.next_block;
+    }
+  }
+
+  void ReadTopicHeader(const TopicLink& link, std::string_view data1, const std::string& data2,
+                       std::uint32_t offset) {
+    Cursor cursor(data1, "|TOPIC: the topic header at " + Hex(static_cast<std::uint32_t>(link.position)));
+    StoredTopic topic;
+    topic.position = link.position;
+    topic.offset = offset;
+    topic.block_size = cursor.I32();
+    topic.browse_back = cursor.I32();
+    topic.browse_forward = cursor.I32();
+    topic.number = cursor.I32();
+    topic.non_scroll = cursor.I32();
+    topic.scroll = cursor.I32();
+    topic.next_topic = cursor.I32();
+    std::vector<std::string> strings = SplitStrings(data2);
+    if (!strings.empty()) {
+      topic.title = strings[0];
+      topic.macros.assign(strings.begin() + 1, strings.end());
+    }
+    help_.topics.push_back(std::move(topic));
+  }
+
+  static std::vector<std::string> SplitStrings(std::string_view data) {
+    std::vector<std::string> strings;
+    std::size_t at = 0;
+    while (at < data.size()) {
+      std::size_t end = data.find('\0', at);
+      if (end == std::string_view::npos) end = data.size();
+      strings.emplace_back(data.substr(at, end - at));
+      at = end + 1;
+    }
+    return strings;
+  }
+
+  StoredTextRecord ReadTextRecord(const TopicLink& link, std::string_view data1, const std::string& data2,
+                            const std::string& where) {
+    StoredTextRecord record;
+    record.position = link.position;
+    record.record_type = link.record_type;
+    record.text_length = static_cast<std::uint32_t>(data2.size());
+    Cursor cursor(data1, where);
+    cursor.CSLong();  // TopicSize
+    record.topic_length = cursor.CUShort();
+    std::vector<std::string> strings = SplitStrings(data2);
+    if (link.record_type == 0x23) {
+      // Tables: the strings are kept, the cell layout is not read.
+      for (std::string& text : strings) {
+        record.pieces.push_back({TextPiece::Kind::Text, 0, std::move(text), 0, true});
+        record.pieces.push_back({TextPiece::Kind::ParagraphEnd, 0x82, {}, 0, true});
+      }
+      return record;
+    }
+    cursor.U8();   // unknown, 0
+    cursor.U8();   // 0x80
+    cursor.U16();  // id
+    record.paragraph_bits = cursor.U16();
+    std::uint16_t bits = record.paragraph_bits;
+    if (bits & 0x0001) cursor.CULong();
+    for (std::uint16_t bit : {0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040})
+      if (bits & bit) cursor.CShort();
+    if (bits & 0x0100) {
+      cursor.U8();
+      cursor.I16();
+    }
+    if (bits & 0x0200) {
+      std::int32_t tabs = cursor.CShort();
+      for (std::int32_t i = 0; i < tabs; ++i)
+        if (cursor.CUShort() & 0x4000) cursor.CUShort();
+    }
+    std::size_t next_string = 0;
+    while (true) {
+      if (next_string < strings.size() && !strings[next_string].empty())
+        record.pieces.push_back({TextPiece::Kind::Text, 0, strings[next_string], 0, true});
+      ++next_string;
+      if (cursor.AtEnd()) {
+        Problem(where + ": the formatting has no end (0xFF)");
+        break;
+      }
+      TextPiece piece = ReadCommand(cursor, record, where);
+      bool end = piece.kind == TextPiece::Kind::End;
+      record.pieces.push_back(std::move(piece));
+      if (end) break;
+    }
+    if (next_string < strings.size())
+      Problem(where + ": " + std::to_string(strings.size() - next_string) + " strings are left after the formatting");
+    return record;
+  }
+
+  TextPiece ReadCommand(Cursor& cursor, StoredTextRecord& record, const std::string& where) {
+    using Kind = TextPiece::Kind;
+    TextPiece piece;
+    piece.code = cursor.U8();
+    switch (piece.code) {
+      case 0x80: piece.kind = Kind::Font; piece.value = cursor.U16(); break;
+      case 0x81: piece.kind = Kind::LineBreak; break;
+      case 0x82: piece.kind = Kind::ParagraphEnd; break;
+      case 0x83: piece.kind = Kind::Tab; break;
+      case 0x89: piece.kind = Kind::HotspotEnd; break;
+      case 0x8B: piece.kind = Kind::NonBreakingSpace; break;
+      case 0x8C: piece.kind = Kind::NonBreakingHyphen; break;
+      case 0xFF: piece.kind = Kind::End; break;
+      case 0x86: case 0x87: case 0x88: {
+        piece.kind = Kind::Picture;
+        std::uint8_t type = cursor.U8();
+        std::int32_t size = cursor.CSLong();
+        if (type == 0x22) record.picture_hotspots += cursor.CUShort();
+        if (size < 0) Fail(where + ": a picture of " + std::to_string(size) + " bytes");
+        Cursor data(cursor.Bytes(static_cast<std::size_t>(size)), where + ", picture");
+        piece.text = piece.code == 0x86 ? "bmc" : piece.code == 0x87 ? "bml" : "bmr";
+        if (type == 3 || type == 0x22) {
+          data.I16();
+          piece.value = data.I16();
+        } else {
+          piece.value = -1;  // embedded window or inline data
+        }
+        break;
+      }
+      case 0xC8: case 0xCC: {
+        piece.kind = Kind::Macro;
+        piece.visible = piece.code == 0xC8;
+        std::uint16_t length = cursor.U16();
+        std::string_view macro = cursor.Bytes(length);
+        piece.text = std::string(macro.substr(0, std::min(macro.find('\0'), macro.size())));
+        break;
+      }
+      case 0xE0: case 0xE2: case 0xE6:
+        piece.kind = Kind::Popup;
+        piece.visible = piece.code != 0xE6;
+        piece.value = cursor.I32();
+        break;
+      case 0xE1: case 0xE3: case 0xE7:
+        piece.kind = Kind::Jump;
+        piece.visible = piece.code != 0xE7;
+        piece.value = cursor.I32();
+        break;
+      case 0xEA: case 0xEB: case 0xEE: case 0xEF: {
+        piece.kind = Kind::ExternalJump;
+        piece.visible = piece.code == 0xEA || piece.code == 0xEB;
+        std::uint16_t length = cursor.U16();
+        Cursor data(cursor.Bytes(length), where + ", jump");
+        data.U8();  // kind
+        piece.value = data.I32();
+        piece.text = std::string(data.Bytes(data.Remaining()));
+        break;
+      }
+      default:
+        Fail(where + ": unknown formatting command " + Hex(piece.code));
+    }
+    return piece;
+  }
+
+  void ReadContext() {
+    if (const InternalFile* file = help_.File("|CONTEXT"))
+      help_.context = ReadBTree(file->content, "|CONTEXT", BTreeKeyKind::Int32, 4);
+  }
+
+  void ReadMap() {
+    const InternalFile* file = help_.File("|CTXOMAP");
+    if (!file) return;
+    Cursor cursor(file->content, "|CTXOMAP");
+    std::uint16_t count = cursor.U16();
+    for (int i = 0; i < count; ++i) {
+      StoredMapNumber entry;
+      entry.number = cursor.I32();
+      entry.offset = cursor.U32();
+      help_.map.push_back(entry);
+    }
+  }
+
+  void ReadTitles() {
+    if (const InternalFile* file = help_.File("|TTLBTREE"))
+      help_.titles = ReadBTree(file->content, "|TTLBTREE", BTreeKeyKind::UInt32, 0);
+  }
+
+  void ReadKeywords() {
+    const InternalFile* tree_file = help_.File("|KWBTREE");
+    if (!tree_file) return;
+    help_.keyword_tree = ReadBTree(tree_file->content, "|KWBTREE", BTreeKeyKind::Keyword, 6);
+    const InternalFile* data_file = help_.File("|KWDATA");
+    if (!data_file) Fail("|KWBTREE without |KWDATA");
+    std::string_view data = data_file->content;
+    for (const BTreeEntry& entry : help_.keyword_tree->entries) {
+      Cursor fields(entry.data, "|KWBTREE: " + entry.key);
+      std::uint16_t count = fields.U16();
+      std::uint32_t at = fields.U32();
+      Cursor offsets(data, "|KWDATA, keyword '" + entry.key + "'");
+      offsets.Seek(at);
+      StoredKeyword keyword;
+      keyword.text = entry.key;
+      for (int i = 0; i < count; ++i) keyword.offsets.push_back(offsets.U32());
+      help_.keywords.push_back(std::move(keyword));
+    }
+    if (const InternalFile* map_file = help_.File("|KWMAP")) {
+      Cursor cursor(map_file->content, "|KWMAP");
+      std::uint16_t count = cursor.U16();
+      for (int i = 0; i < count; ++i) {
+        std::uint32_t number = cursor.U32();
+        help_.keyword_map.emplace_back(number, cursor.U16());
+      }
+    }
+  }
+
+  void ReadPictures() {
+    for (const InternalFile& file : help_.files) {
+      if (file.name.rfind("|bm", 0) != 0) continue;
+      Cursor cursor(file.content, file.name);
+      StoredPicture picture;
+      picture.name = file.name;
+      picture.magic = cursor.U16();
+      picture.count = cursor.U16();
+      help_.pictures.push_back(picture);
+    }
+  }
+
+  std::string_view bytes_;
+  HelpFile help_;
+};
+
+}  // namespace
+
+const InternalFile* HelpFile::File(std::string_view name) const {
+  for (const InternalFile& file : files)
+    if (file.name == name) return &file;
+  return nullptr;
+}
+
+std::map<std::int32_t, std::uint32_t> HelpFile::ContextOffsets() const {
+  std::map<std::int32_t, std::uint32_t> result;
+  if (!context) return result;
+  for (const BTreeEntry& entry : context->entries)
+    result[static_cast<std::int32_t>(KeyNumber(entry.key))] = KeyNumber(entry.data);
+  return result;
+}
+
+const StoredTopic* HelpFile::TopicAt(std::uint32_t offset) const {
+  auto it = std::upper_bound(topic_index.begin(), topic_index.end(), offset,
+                             [](std::uint32_t value, const auto& entry) { return value < entry.first; });
+  if (it == topic_index.begin()) return nullptr;
+  return &topics[std::prev(it)->second];
+}
+
+HelpFileRead ReadHelpFile(std::string_view bytes) {
+  HelpFileRead result;
+  try {
+    result.file = Reader(bytes).Read();
+  } catch (const ReadError& error) {
+    result.error = error.what();
+  }
+  return result;
+}
+
+int CompareKeys(const BTree& tree, std::string_view a, std::string_view b) {
+  switch (tree.key_kind) {
+    case BTreeKeyKind::String: return CompareBytes(a, b);
+    case BTreeKeyKind::Keyword: return CompareKeyword(a, b);
+    case BTreeKeyKind::Int32: {
+      std::int32_t x = static_cast<std::int32_t>(KeyNumber(a)), y = static_cast<std::int32_t>(KeyNumber(b));
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case BTreeKeyKind::UInt32: {
+      std::uint32_t x = KeyNumber(a), y = KeyNumber(b);
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+std::optional<std::string> LookUp(const BTree& tree, std::string_view key) {
+  try {
+    std::uint16_t page = tree.root_page;
+    for (int level = 1; level < tree.levels; ++level) {
+      Cursor index(Page(tree, page, "lookup"), "index page");
+      index.U16();  // Unused
+      std::int16_t count = index.I16();
+      std::uint16_t child = index.U16();  // PreviousPage: the leftmost child
+      for (int i = 0; i < count; ++i) {
+        std::string entry_key = ReadKey(index, tree.key_kind);
+        std::uint16_t entry_page = index.U16();
+        if (CompareKeys(tree, entry_key, key) > 0) break;
+        child = entry_page;
+      }
+      page = child;
+    }
+    Cursor leaf(Page(tree, page, "lookup"), "leaf page");
+    leaf.U16();
+    std::int16_t count = leaf.I16();
+    leaf.Seek(8);
+    for (int i = 0; i < count; ++i) {
+      std::string entry_key = ReadKey(leaf, tree.key_kind);
+      std::string data = ReadLeafData(leaf, tree);
+      int order = CompareKeys(tree, entry_key, key);
+      if (order == 0) return data;
+      if (order > 0) break;
+    }
+  } catch (const ReadError&) {
+  }
+  return std::nullopt;
+}
+
+std::string Int32Key(std::int32_t value) {
+  std::uint32_t v = static_cast<std::uint32_t>(value);
+  std::string key(4, '\0');
+  for (int i = 0; i < 4; ++i) key[i] = static_cast<char>(v >> (8 * i));
+  return key;
+}

@@ -1,0 +1,103 @@
+// The model of topics: what the topic files meant, independent of RTF and of
+// the help file's bytes. The topic file reader fills it; the layout and the
+// writer read it; the round-trip tests compare it with what a reader of the
+// finished help file finds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A face of a topic file's font table. Faces of all topic files are merged:
+// the same name and family is one face.
+struct FontFace {
+  std::string name;
+  // The family as the help file stores it: 0 unknown, 1 modern, 2 roman,
+  // 3 swiss, 4 script, 5 decorative.
+  int family = 0;
+  bool operator==(const FontFace&) const = default;
+};
+
+// Character formatting of a run. Underline, double underline and strike mean a
+// hotspot when hidden text follows them; otherwise they are just the look.
+struct CharacterFormat {
+  int face = 0;          // index into HelpModel::faces
+  int half_points = 24;  // \fs
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool double_underline = false;
+  bool strike = false;
+  bool small_caps = false;
+  std::optional<std::uint32_t> colour;  // 0xRRGGBB; none: the automatic colour
+  bool operator==(const CharacterFormat&) const = default;
+  auto operator<=>(const CharacterFormat&) const = default;
+};
+
+enum class HotspotKind { Jump, Popup, Macro };
+enum class PicturePlacement { Character, Left, Right };  // bmc, bml, bmr
+
+enum class InlineKind {
+  Text,               // `text` in `format`
+  LineBreak,          // \line
+  Tab,                // \tab
+  NonBreakingSpace,   // \~
+  NonBreakingHyphen,  // \_
+  Picture,            // \{bmc file\}: `text` is the file name
+  HotspotBegin,       // `hotspot` and its `text`: context string or macro
+  HotspotEnd,
+};
+
+// One piece of a paragraph, in reading order. A hotspot is the content
+// between a HotspotBegin and its HotspotEnd.
+struct Inline {
+  InlineKind kind = InlineKind::Text;
+  std::string text;  // Windows-1252 bytes
+  CharacterFormat format;
+  HotspotKind hotspot = HotspotKind::Jump;
+  PicturePlacement placement = PicturePlacement::Character;
+  int source_line = 0;
+};
+
+enum class Alignment { Left, Center };
+
+struct Paragraph {
+  Alignment alignment = Alignment::Left;
+  std::vector<Inline> content;
+  CharacterFormat mark_format;  // at the paragraph mark: an empty line's height
+  int source_line = 0;
+};
+
+// A footnote's text (or one keyword of it) with the line it stands on.
+struct SourceText {
+  std::string text;
+  int source_line = 0;
+  bool operator==(const SourceText&) const = default;
+};
+
+struct Topic {
+  std::string file;  // the topic file, as the project file names it
+  int number = 0;    // 1 for the file's first topic (the topic of messages)
+  int source_line = 0;
+  std::vector<SourceText> context_strings;  // # footnotes
+  std::optional<SourceText> title;          // $ footnote
+  std::vector<SourceText> keywords;         // K footnotes, split at ';'
+  std::vector<SourceText> browse;           // + footnotes: "sequence:order"
+  std::vector<SourceText> entry_macros;     // ! footnotes
+  std::vector<SourceText> build_tags;       // * footnotes
+  std::vector<Paragraph> paragraphs;
+};
+
+struct HelpModel {
+  std::vector<FontFace> faces;
+  std::vector<Topic> topics;  // in the order of [FILES], then of each file
+
+  // The index of `face`, added when it is new.
+  int AddFace(const FontFace& face) {
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      if (faces[i] == face) return static_cast<int>(i);
+    faces.push_back(face);
+    return static_cast<int>(faces.size() - 1);
+  }
+};

@@ -1,0 +1,168 @@
+#include "help_compiler/internal_files.h"
+
+#include <algorithm>
+#include <map>
+
+#include "help_compiler/btree_builder.h"
+#include "help_compiler/byte_writer.h"
+
+namespace {
+
+constexpr std::size_t kFaceNameSize = 20;
+
+void AppendSystemRecord(std::string& out, std::uint16_t type, const std::string& data) {
+  AppendU16(out, type);
+  AppendU16(out, static_cast<std::uint32_t>(data.size()));
+  out += data;
+}
+
+std::string StringZ(const std::string& s) {
+  std::string out;
+  AppendStringZ(out, s);
+  return out;
+}
+
+void AppendColour(std::string& out, const std::optional<std::uint32_t>& colour, bool foreground) {
+  // Help compilers store the automatic (and black) foreground as 01 01 00.
+  if (!colour || (foreground && *colour == 0)) {
+    if (foreground) out += std::string("\x01\x01\x00", 3);
+    else out += std::string("\xFF\xFF\xFF", 3);
+    return;
+  }
+  AppendU8(out, *colour >> 16);
+  AppendU8(out, *colour >> 8);
+  AppendU8(out, *colour);
+}
+
+int ToLowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+}  // namespace
+
+std::string SystemFile(const Project& project, std::uint32_t contents_offset, std::uint16_t flags) {
+  std::string out;
+  AppendU16(out, 0x036C);
+  AppendU16(out, 21);  // minor: Windows 3.1
+  AppendU16(out, 1);
+  AppendU32(out, static_cast<std::uint32_t>(project.generation_date));
+  AppendU16(out, flags);
+
+  std::vector<std::string> order = project.system_order;
+  for (const char* name : {"TITLE", "COPYRIGHT", "CONTENTS"})
+    if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+  for (const std::string& name : order) {
+    if (name == "TITLE") {
+      if (!project.title.empty()) AppendSystemRecord(out, 1, StringZ(project.title));
+    } else if (name == "COPYRIGHT") {
+      AppendSystemRecord(out, 2, StringZ(project.copyright));
+    } else if (name == "CONTENTS") {
+      std::string data;
+      AppendU32(data, contents_offset);
+      AppendSystemRecord(out, 3, data);
+    }
+  }
+  for (const std::string& macro : project.config_macros) AppendSystemRecord(out, 4, StringZ(macro));
+  return out;
+}
+
+std::string FontFile(const std::vector<FontFace>& faces, const std::vector<FontDescriptor>& fonts) {
+  std::vector<FontFace> names = faces;
+  if (names.empty()) names.push_back({"Arial", 3});
+  std::string out;
+  AppendU16(out, static_cast<std::uint32_t>(names.size()));
+  AppendU16(out, static_cast<std::uint32_t>(fonts.size()));
+  AppendU16(out, 8);
+  AppendU16(out, static_cast<std::uint32_t>(8 + names.size() * kFaceNameSize));
+  for (const FontFace& face : names) {
+    std::string name = face.name.substr(0, kFaceNameSize - 1);
+    name.resize(kFaceNameSize, '\0');
+    out += name;
+  }
+  for (const FontDescriptor& font : fonts) {
+    const CharacterFormat& f = font.format;
+    std::uint8_t attributes = (f.bold ? 0x01 : 0) | (f.italic ? 0x02 : 0) | (f.underline ? 0x04 : 0) |
+                              (f.strike ? 0x08 : 0) | (f.double_underline ? 0x10 : 0) |
+                              (f.small_caps ? 0x20 : 0);
+    AppendU8(out, attributes);
+    AppendU8(out, static_cast<std::uint32_t>(std::clamp(f.half_points, 1, 255)));
+    AppendU8(out, static_cast<std::uint32_t>(font.family));
+    AppendU16(out, static_cast<std::uint32_t>(f.face >= 0 && static_cast<std::size_t>(f.face) < names.size() ? f.face : 0));
+    AppendColour(out, f.colour, true);
+    AppendColour(out, std::nullopt, false);
+  }
+  return out;
+}
+
+std::string ContextFile(std::vector<ContextEntry> entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ContextEntry& a, const ContextEntry& b) { return a.hash < b.hash; });
+  std::vector<BtreeEntry> tree;
+  for (const ContextEntry& entry : entries) {
+    BtreeEntry e;
+    AppendI32(e.key, entry.hash);
+    AppendU32(e.data, entry.offset);
+    tree.push_back(std::move(e));
+  }
+  return BuildBtree({0x0002, 0x0800, "L4"}, tree).bytes;
+}
+
+std::string ContextMapFile(const std::vector<MapNumber>& numbers) {
+  std::string out;
+  AppendU16(out, static_cast<std::uint32_t>(numbers.size()));
+  for (const MapNumber& n : numbers) {
+    AppendI32(out, n.number);
+    AppendU32(out, n.offset);
+  }
+  return out;
+}
+
+std::string TitleFile(const std::vector<TitleEntry>& titles) {
+  std::vector<TitleEntry> sorted = titles;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TitleEntry& a, const TitleEntry& b) { return a.offset < b.offset; });
+  std::vector<BtreeEntry> tree;
+  for (const TitleEntry& title : sorted) {
+    BtreeEntry e;
+    AppendU32(e.key, title.offset);
+    AppendStringZ(e.data, title.title);
+    tree.push_back(std::move(e));
+  }
+  return BuildBtree({0x0002, 0x0800, "Lz"}, tree).bytes;
+}
+
+bool KeywordLess(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    int ca = ToLowerAscii(static_cast<unsigned char>(a[i]));
+    int cb = ToLowerAscii(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+KeywordFiles KeywordFilesFor(const std::vector<KeywordUse>& uses) {
+  std::map<std::string, std::vector<std::uint32_t>, bool (*)(const std::string&, const std::string&)>
+      topics(KeywordLess);
+  for (const KeywordUse& use : uses) {
+    std::vector<std::uint32_t>& offsets = topics[use.keyword];
+    if (offsets.empty() || offsets.back() != use.offset) offsets.push_back(use.offset);
+  }
+  KeywordFiles files;
+  std::vector<BtreeEntry> tree;
+  for (const auto& [keyword, offsets] : topics) {
+    BtreeEntry e;
+    AppendStringZ(e.key, keyword);
+    AppendU16(e.data, static_cast<std::uint32_t>(offsets.size()));
+    AppendU32(e.data, static_cast<std::uint32_t>(files.data.size()));
+    for (std::uint32_t offset : offsets) AppendU32(files.data, offset);
+    tree.push_back(std::move(e));
+  }
+  Btree btree = BuildBtree({0x0002, 0x0800, "i24"}, tree);
+  files.btree = std::move(btree.bytes);
+  AppendU16(files.map, static_cast<std::uint32_t>(btree.leaves.size()));
+  for (const BtreeLeafPage& leaf : btree.leaves) {
+    AppendU32(files.map, static_cast<std::uint32_t>(leaf.first_entry));
+    AppendU16(files.map, static_cast<std::uint32_t>(leaf.page));
+  }
+  return files;
+}

@@ -1,0 +1,31 @@
+// Names that must lead to topics: context strings and [ALIAS] names, the
+// jumps and pop-ups of the text, CONTENTS, [MAP] numbers, and the browse
+// sequences. Reports what is invalid, repeated, in conflict or unresolved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "help_compiler/diagnostics.h"
+#include "help_compiler/help_model.h"
+#include "help_compiler/project.h"
+#include "help_compiler/topic_layout.h"
+
+struct ResolvedContext {
+  std::int32_t hash = 0;
+  int topic = 0;
+};
+
+struct ResolvedMapNumber {
+  std::int32_t number = 0;
+  int topic = 0;
+};
+
+struct Resolution {
+  std::vector<ResolvedContext> contexts;  // context strings, then aliases
+  int contents_topic = 0;                 // the first topic when CONTENTS does not resolve
+  std::vector<ResolvedMapNumber> map;     // [MAP] entries that resolve, in order
+  BrowseLinks browse;
+};
+
+Resolution ResolveNames(const Project& project, const HelpModel& model, Diagnostics& diagnostics);

@@ -1,0 +1,54 @@
+#include "help_compiler/replace_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/files.h"
+
+namespace {
+
+// A name beside `path` that no other file has, created and opened for
+// writing; -1 when none could be made.
+int CreateBeside(const std::string& path, std::string& temp) {
+  static unsigned counter = 0;
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(++counter) + ".tmp";
+    // 0666 and the umask: the mode any new file of the user gets.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::string& path, std::string_view bytes, std::string& why) {
+  std::string temp;
+  int fd = CreateBeside(path, temp);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  bool written = WriteFully(fd, bytes) && ::fsync(fd) == 0;
+  int error = written ? 0 : (errno != 0 ? errno : ENOSPC);
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    why = std::strerror(error);
+  }
+  return written;
+}

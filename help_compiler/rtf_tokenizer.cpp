@@ -1,0 +1,98 @@
+#include "help_compiler/rtf_tokenizer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+RtfToken RtfTokenizer::Next() {
+  while (at_ < rtf_.size()) {
+    char c = rtf_[at_];
+    RtfToken token;
+    token.line = line_;
+    if (c == '\n') {
+      ++line_;
+      ++at_;
+      continue;
+    }
+    if (c == '\r') {
+      ++at_;
+      continue;
+    }
+    ++at_;
+    if (c == '{') {
+      token.kind = RtfTokenKind::GroupStart;
+      return token;
+    }
+    if (c == '}') {
+      token.kind = RtfTokenKind::GroupEnd;
+      return token;
+    }
+    if (c != '\\') {
+      token.kind = RtfTokenKind::Text;
+      token.byte = c;
+      return token;
+    }
+    if (at_ >= rtf_.size()) {  // a lone backslash at the end
+      token.kind = RtfTokenKind::Text;
+      token.byte = '\\';
+      return token;
+    }
+    char next = rtf_[at_];
+    if (!IsLetter(next)) {
+      ++at_;
+      if (next == '\'' && at_ + 1 < rtf_.size() && HexValue(rtf_[at_]) >= 0 && HexValue(rtf_[at_ + 1]) >= 0) {
+        token.kind = RtfTokenKind::Text;
+        token.byte = static_cast<char>(HexValue(rtf_[at_]) * 16 + HexValue(rtf_[at_ + 1]));
+        at_ += 2;
+        return token;
+      }
+      if (next == '\n') ++line_;
+      if (next == '\r' && at_ < rtf_.size() && rtf_[at_] == '\n') {
+        ++at_;
+        ++line_;
+        next = '\n';
+      }
+      token.kind = RtfTokenKind::ControlSymbol;
+      token.word = std::string(1, next);
+      return token;
+    }
+    token.kind = RtfTokenKind::ControlWord;
+    std::size_t start = at_;
+    while (at_ < rtf_.size() && IsLetter(rtf_[at_])) ++at_;
+    token.word = std::string(rtf_.substr(start, at_ - start));
+    bool negative = at_ < rtf_.size() && rtf_[at_] == '-' && at_ + 1 < rtf_.size() && IsDigit(rtf_[at_ + 1]);
+    if (negative) ++at_;
+    if (at_ < rtf_.size() && IsDigit(rtf_[at_])) {
+      long long value = 0;
+      while (at_ < rtf_.size() && IsDigit(rtf_[at_])) {
+        if (value < std::numeric_limits<int>::max()) value = value * 10 + (rtf_[at_] - '0');
+        ++at_;
+      }
+      if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
+      token.parameter = static_cast<int>(negative ? -value : value);
+    }
+    if (at_ < rtf_.size() && rtf_[at_] == ' ') ++at_;  // the delimiting space
+    return token;
+  }
+  RtfToken end;
+  end.line = line_;
+  return end;
+}
+
+void RtfTokenizer::Skip(std::size_t n) {
+  for (std::size_t end = std::min(at_ + n, rtf_.size()); at_ < end; ++at_)
+    if (rtf_[at_] == '\n') ++line_;
+}

@@ -1,0 +1,328 @@
+#include "help_compiler/topic_layout.h"
+
+#include <map>
+
+#include "help_compiler/byte_writer.h"
+#include "help_compiler/context_hash.h"
+#include "help_compiler/topic_messages.h"
+
+namespace {
+
+constexpr std::uint8_t kTopicHeaderRecord = 0x02;
+constexpr std::uint8_t kTextRecord = 0x20;
+constexpr std::size_t kLinkHeader = 21;
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// Offsets of the fields patched once every record has its place.
+constexpr std::size_t kPrevBlockField = 8;
+constexpr std::size_t kNextBlockField = 12;
+constexpr std::size_t kHeaderBlockSize = kLinkHeader + 0;
+constexpr std::size_t kHeaderBrowseBack = kLinkHeader + 4;
+constexpr std::size_t kHeaderBrowseFor = kLinkHeader + 8;
+constexpr std::size_t kHeaderScroll = kLinkHeader + 20;
+constexpr std::size_t kHeaderNextTopic = kLinkHeader + 24;
+
+struct Record {
+  std::string bytes;
+  bool header = false;
+  int topic = -1;          // the topic it belongs to; -1 for the closing header
+  std::uint32_t characters = 0;  // TopicLength of a text record
+  std::size_t at = 0;      // place in the stream of block bodies
+};
+
+std::string LinkBytes(std::uint8_t type, const std::string& data1, const std::string& data2) {
+  std::string out;
+  AppendU32(out, static_cast<std::uint32_t>(kLinkHeader + data1.size() + data2.size()));
+  AppendU32(out, static_cast<std::uint32_t>(data2.size()));
+  AppendU32(out, kNone);  // PrevBlock, patched
+  AppendU32(out, kNone);  // NextBlock, patched
+  AppendU32(out, static_cast<std::uint32_t>(kLinkHeader + data1.size()));
+  AppendU8(out, type);
+  return out + data1 + data2;
+}
+
+Record TopicHeader(const Topic* topic, int index, std::uint32_t topic_number) {
+  std::string data1;
+  AppendU32(data1, 0);      // BlockSize, patched
+  AppendU32(data1, kNone);  // BrowseBck, patched
+  AppendU32(data1, kNone);  // BrowseFor, patched
+  AppendU32(data1, topic_number);
+  AppendU32(data1, kNone);  // NonScroll: no non-scrolling region
+  AppendU32(data1, kNone);  // Scroll, patched
+  AppendU32(data1, kNone);  // NextTopic, patched
+  std::string data2;
+  if (topic) {
+    AppendStringZ(data2, topic->title ? topic->title->text : "");
+    for (const SourceText& macro : topic->entry_macros) AppendStringZ(data2, macro.text);
+  }
+  Record record;
+  record.bytes = LinkBytes(kTopicHeaderRecord, data1, data2);
+  record.header = true;
+  record.topic = index;
+  return record;
+}
+
+// Builds one paragraph's text record: strings in LinkData2 alternate with
+// the formatting commands of LinkData1, each command preceded by the text
+// printed before it (possibly empty).
+class TextRecordBuilder {
+ public:
+  TextRecordBuilder(std::vector<FontDescriptor>& fonts, const HelpModel& model)
+      : fonts_(fonts), model_(model) {}
+
+  Record Build(const Paragraph& paragraph, const Topic& topic, Diagnostics& diagnostics) {
+    const CharacterFormat* first = &paragraph.mark_format;
+    for (const Inline& piece : paragraph.content)
+      if (piece.kind == InlineKind::Text) { first = &piece.format; break; }
+    SelectFont(*first, false);
+
+    bool in_hotspot = false;
+    bool hotspot_has_text = false;
+    for (std::size_t i = 0; i < paragraph.content.size(); ++i) {
+      const Inline& piece = paragraph.content[i];
+      switch (piece.kind) {
+        case InlineKind::Text:
+          SelectFont(piece.format, in_hotspot);
+          text_ += piece.text;
+          break;
+        case InlineKind::LineBreak: Command("\x81"); break;
+        case InlineKind::Tab: Command("\x83"); break;
+        case InlineKind::NonBreakingSpace:
+          SelectFont(piece.format, in_hotspot);
+          Command("\x8B");
+          break;
+        case InlineKind::NonBreakingHyphen:
+          SelectFont(piece.format, in_hotspot);
+          Command("\x8C");
+          break;
+        case InlineKind::Picture:
+          // Pictures come later; a hotspot made only of pictures shows the
+          // file name, so that it can still be used.
+          diagnostics.Warning(topic_message::kNotYet, topic_message::kNotYetLevel,
+                              {topic.file, 0, topic.number, piece.source_line},
+                              "picture '" + piece.text + "' not yet supported: left out");
+          if (in_hotspot && !hotspot_has_text) {
+            SelectFont(piece.format, true);
+            text_ += piece.text;
+          }
+          break;
+        case InlineKind::HotspotBegin:
+          in_hotspot = true;
+          hotspot_has_text = HotspotHasText(paragraph.content, i);
+          HotspotCommand(piece);
+          break;
+        case InlineKind::HotspotEnd:
+          in_hotspot = false;
+          Command("\x89");
+          break;
+      }
+    }
+    Command("\x82");
+    Command("\xFF");
+
+    std::string rest;
+    AppendU8(rest, 0x00);  // paragraph info: unknown byte, bias, id
+    AppendU8(rest, 0x80);
+    AppendU16(rest, 0);
+    AppendU16(rest, paragraph.alignment == Alignment::Center ? 0x0800 : 0);
+    rest += commands_;
+
+    std::string data1;
+    AppendCSLong(data1, static_cast<std::int32_t>(rest.size()));
+    AppendCUShort(data1, static_cast<std::uint32_t>(strings_.size()));
+    data1 += rest;
+
+    Record record;
+    record.characters = static_cast<std::uint32_t>(strings_.size());
+    record.bytes = LinkBytes(kTextRecord, data1, strings_);
+    return record;
+  }
+
+ private:
+  static bool HotspotHasText(const std::vector<Inline>& content, std::size_t begin) {
+    for (std::size_t i = begin + 1; i < content.size(); ++i) {
+      if (content[i].kind == InlineKind::HotspotEnd) return false;
+      if (content[i].kind == InlineKind::Text && !content[i].text.empty()) return true;
+    }
+    return false;
+  }
+
+  void Command(std::string_view bytes) {
+    AppendStringZ(strings_, text_);
+    text_.clear();
+    commands_ += bytes;
+  }
+
+  void HotspotCommand(const Inline& piece) {
+    std::string command;
+    if (piece.hotspot == HotspotKind::Macro) {
+      AppendU8(command, 0xC8);
+      AppendU16(command, static_cast<std::uint32_t>(piece.text.size() + 1));
+      AppendStringZ(command, piece.text);
+    } else {
+      AppendU8(command, piece.hotspot == HotspotKind::Jump ? 0xE3 : 0xE2);
+      AppendI32(command, ContextHash(piece.text));
+    }
+    Command(command);
+  }
+
+  void SelectFont(CharacterFormat format, bool in_hotspot) {
+    if (in_hotspot) {
+      // The viewer draws hotspots its own way; their underlines only said
+      // what kind of hotspot they were.
+      format.underline = format.double_underline = format.strike = false;
+    }
+    FontDescriptor descriptor{format, 0};
+    if (format.face >= 0 && static_cast<std::size_t>(format.face) < model_.faces.size())
+      descriptor.family = model_.faces[format.face].family;
+    int index = -1;
+    for (std::size_t i = 0; i < fonts_.size(); ++i)
+      if (fonts_[i] == descriptor) { index = static_cast<int>(i); break; }
+    if (index < 0) {
+      fonts_.push_back(descriptor);
+      index = static_cast<int>(fonts_.size() - 1);
+    }
+    if (index == current_font_) return;
+    current_font_ = index;
+    std::string command;
+    AppendU8(command, 0x80);
+    AppendU16(command, static_cast<std::uint32_t>(index));
+    Command(command);
+  }
+
+  std::vector<FontDescriptor>& fonts_;
+  const HelpModel& model_;
+  int current_font_ = -1;
+  std::string text_;
+  std::string strings_;
+  std::string commands_;
+};
+
+std::int32_t TopicPos(std::size_t at, std::size_t capacity) {
+  return static_cast<std::int32_t>((at / capacity) * 0x4000 + at % capacity + kTopicBlockHeader);
+}
+
+}  // namespace
+
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
+                         Diagnostics& diagnostics, std::size_t capacity) {
+  TopicLayout layout;
+  std::vector<Record> records;
+  std::vector<std::size_t> header_of_topic;
+  // Descriptor lookups are linear in the number of fonts, which stays small:
+  // a topic file has few combinations of face, size, style and colour.
+  for (std::size_t t = 0; t < model.topics.size(); ++t) {
+    const Topic& topic = model.topics[t];
+    header_of_topic.push_back(records.size());
+    records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
+    for (const Paragraph& paragraph : topic.paragraphs) {
+      TextRecordBuilder builder(layout.fonts, model);
+      records.push_back(builder.Build(paragraph, topic, diagnostics));
+      records.back().topic = static_cast<int>(t);
+    }
+  }
+  records.push_back(TopicHeader(nullptr, -1, static_cast<std::uint32_t>(model.topics.size())));
+  if (layout.fonts.empty()) layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
+
+  // Places: a topic header must be followed in its own block by the start of
+  // the next record, so that the topic's TOPICPOS and TOPICOFFSET name the
+  // same block. A header that would end a block starts the next one, and so
+  // do the headers of empty topics just before it.
+  std::size_t at = 0;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    std::size_t in_block = at % capacity;
+    bool last = r + 1 == records.size();
+    if (records[r].header && !last && in_block != 0 && in_block + records[r].bytes.size() >= capacity) {
+      std::size_t first = r;
+      while (first > 0 && records[first - 1].header && records[first - 1].at % capacity != 0 &&
+             records[first - 1].at / capacity == at / capacity)
+        --first;
+      at = (first == r ? at : records[first].at) / capacity * capacity + capacity;
+      for (; first < r; ++first) {
+        records[first].at = at;
+        at += records[first].bytes.size();
+      }
+    }
+    records[r].at = at;
+    at += records[r].bytes.size();
+  }
+
+  // TOPICOFFSET: the block of a record's start times 0x8000, plus the
+  // characters of the text records that start earlier in that block.
+  std::vector<std::uint32_t> offset_of_record(records.size());
+  std::size_t block = static_cast<std::size_t>(-1);
+  std::uint32_t characters = 0;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    std::size_t b = records[r].at / capacity;
+    if (b != block) { block = b; characters = 0; }
+    offset_of_record[r] = static_cast<std::uint32_t>(b * 0x8000 + characters);
+    characters += records[r].characters;
+  }
+  for (std::size_t t = 0; t < model.topics.size(); ++t) {
+    layout.topic_offsets.push_back(offset_of_record[header_of_topic[t]]);
+    layout.topic_positions.push_back(
+        static_cast<std::uint32_t>(TopicPos(records[header_of_topic[t]].at, capacity)));
+  }
+
+  // Links between records, and the topic headers' fields.
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    Record& record = records[r];
+    std::uint32_t previous = r == 0 ? kNone : TopicPos(records[r - 1].at, capacity);
+    std::uint32_t next = r + 1 == records.size() ? kNone : TopicPos(records[r + 1].at, capacity);
+    PatchU32(record.bytes, kPrevBlockField, previous);
+    PatchU32(record.bytes, kNextBlockField, next);
+    if (!record.header) continue;
+    std::size_t end = r + 1;
+    std::uint32_t size = static_cast<std::uint32_t>(record.bytes.size());
+    while (end < records.size() && !records[end].header) size += records[end++].bytes.size();
+    if (record.topic < 0) {
+      PatchU32(record.bytes, kHeaderBlockSize, size);
+      continue;
+    }
+    PatchU32(record.bytes, kHeaderBlockSize, size);
+    bool has_text = r + 1 < records.size() && !records[r + 1].header;
+    PatchU32(record.bytes, kHeaderScroll, has_text ? TopicPos(records[r + 1].at, capacity) : kNone);
+    PatchU32(record.bytes, kHeaderNextTopic,
+             end < records.size() ? TopicPos(records[end].at, capacity) : kNone);
+    std::size_t t = static_cast<std::size_t>(record.topic);
+    if (t < browse.previous.size() && browse.previous[t] >= 0)
+      PatchU32(record.bytes, kHeaderBrowseBack, layout.topic_offsets[browse.previous[t]]);
+    if (t < browse.next.size() && browse.next[t] >= 0)
+      PatchU32(record.bytes, kHeaderBrowseFor, layout.topic_offsets[browse.next[t]]);
+  }
+
+  // The stream of bodies, cut into blocks.
+  std::string stream(at, '\0');
+  for (const Record& record : records) stream.replace(record.at, record.bytes.size(), record.bytes);
+  std::size_t block_count = (stream.size() + capacity - 1) / capacity;
+  std::size_t r = 0;
+  std::int32_t last_link = -1;
+  std::int32_t last_header = 0;
+  for (std::size_t b = 0; b < block_count; ++b) {
+    TopicBlock out;
+    out.last_topic_link = last_link;
+    out.last_topic_header = last_header;
+    std::size_t block_end = (b + 1) * capacity;
+    for (; r < records.size() && records[r].at < block_end; ++r) {
+      std::int32_t pos = TopicPos(records[r].at, capacity);
+      if (out.first_topic_link == -1) out.first_topic_link = pos;
+      last_link = pos;
+      if (records[r].header) last_header = pos;
+    }
+    out.body = stream.substr(b * capacity, capacity);
+    layout.blocks.push_back(std::move(out));
+  }
+  return layout;
+}
+
+std::string UncompressedTopicFile(const TopicLayout& layout) {
+  std::string out;
+  for (const TopicBlock& block : layout.blocks) {
+    AppendI32(out, block.last_topic_link);
+    AppendI32(out, block.first_topic_link);
+    AppendI32(out, block.last_topic_header);
+    out += block.body;
+    out.resize(out.size() + (kRawBlockCapacity - block.body.size()), '\0');
+  }
+  return out;
+}

@@ -1,0 +1,62 @@
+#include "help_compiler/dump.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/help_compiler/help_file_fixtures.h"
+#include "tests/support/test_folder.h"
+
+using namespace help_fixtures;
+
+TEST(DumpTest, ShowsTheRealFilesTopicsTheirLinksAndText) {
+  REQUIRE_DOC_HLP();
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDump(FixtureFolder() + "/doc.hlp", out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const char* const expected[] = {
+      "  \"|Phrases\" at 00000010, 99 bytes used, 108 reserved\n",
+      "|SYSTEM: version 1.21, flags 4 (LZ77)",
+      "  TITLE (1, 19 bytes) \"Help Demo Document\"\n",
+      "  CONFIG (4, 16 bytes) \"BrowseButtons()\"\n",
+      "topic 1 at 0000004D (TOPICPOS 00000159): \"Introduction\"\n"
+      "  browse back 00000000, forward 000001D7\n"
+      "  macro \"DisableButton(\\\"Up\\\")\"\n"
+      "  context 053D9A5C\n"
+      "  map 100\n"
+      "  keyword \"Introduction\"\n"
+      "  | [f4]Introduction\n",
+      "  | [jump 053D9A5C]Introduction[/]\n",
+      "  | [f5]tex2rtf -winhelp -twice doc.tex doc.hlp[f3]\n",
+      "  font 4: face 3, 12 pt, bold, family 3, colour 000000\n",
+      "checks: no problem found\n",
+  };
+  for (const char* part : expected) EXPECT_NE(out.str().find(part), std::string::npos) << part;
+}
+
+TEST(DumpTest, ABrokenOrMissingFileExitsWithOneAndAMessage) {
+  TestFolder folder;
+  std::string sound = PackHelpFile(SmallHelpFiles(SmallTopics()));
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    std::string message;
+  };
+  std::string wrong_size = sound;
+  Set32(wrong_size, 12, 5);
+  const Case cases[] = {
+      {"missing.hlp", "", "quillmark: missing.hlp: cannot open the file\n"},
+      {"short.hlp", sound.substr(0, 40), "quillmark: short.hlp: not a readable help file: "},
+      {"size.hlp", wrong_size, "quillmark: size.hlp: the header's EntireFileSize is 5, the file has "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) WriteFile(c.name, c.bytes);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDump(c.name, out, err), 1);
+    EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+  }
+  std::ostringstream out, err;
+  WriteFile("sound.hlp", sound);
+  EXPECT_EQ(RunDump("sound.hlp", out, err), 0) << err.str();
+}

@@ -1,0 +1,254 @@
+// What the compiler meant (its model of the topic file) against what the
+// reader of help files finds in the bytes it wrote.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "help_compiler/context_hash.h"
+#include "help_compiler/help_file_check.h"
+#include "help_compiler/help_file_reader.h"
+#include "help_compiler/help_file_writer.h"
+#include "help_compiler/topic_file_reader.h"
+
+namespace {
+
+// A topic file in the dialect our topic file generator writes.
+const char kTopicFile[] =
+    "{\\rtf1\\ansi \\deff2\n{\\fonttbl\n{\\f0\\froman Times New Roman;}\n{\\f1\\fdecor Courier New;}\n"
+    "{\\f2\\fswiss Arial;}\n}\n{\\colortbl;\n\\red000\\green000\\blue000;\n\\red255\\green000\\blue000;}\n"
+    "{\\v Compiled with a test}\n\\par\n"
+    "#{\\footnote intro}\n${\\footnote Welcome\n}\nK{\\footnote ;Guide;introduction\n}\n"
+    "+{\\footnote  guide:010}\n!{\\footnote  CreateButton(\"up\", \"&Up\", \"JumpId(`', `intro')\")}\n"
+    "\\{bmr  logo.bmp\\}\n\\fs28\n{\\b  Guide} \n\\fs20\nplain text\n\\par\n"
+    "Read on:\n {\\uldb Commands}{\\v commands} or the\n{\\ul glossary}{\\v gloss} entry.\n\\par\n\\page\n"
+    "#{\\footnote commands}\n${\\footnote Commands\n}\nK{\\footnote ;commands;guide\n}\n+{\\footnote  guide:020}\n"
+    "{\\ul Underlined\n}then {\\i italic} and \\cf2 red\\cf0 text\\line next\\tab tab\\~x\\_y\\par\n"
+    "{\\uldb \\{bmc home.bmp\\}}{\\v intro} back or {\\uldb Go back}{\\v !Back()} \\page\n"
+    "#{\\footnote gloss}\n${\\footnote Glossary\n}\nA word.\n\\page\n\n"
+    "#{\\footnote CREATE}\n${\\footnote Created}\nK{\\footnote Created}\n\\par\n\\fs24\n\\qc\n"
+    "{\\b  Made with} \\par\n{\\uldb Back To What You Were Doing}\n{\\v ! Back()}\n\\par \\pard\n\\page\n}";
+
+std::string HashText(std::int32_t hash) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%08X", static_cast<std::uint32_t>(hash));
+  return buffer;
+}
+
+// The look of a run: attributes, size, face and colour.
+std::string Look(int attributes, int half_points, const std::string& face, std::uint32_t colour) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "<%02X %d %s %06X>", attributes, half_points, face.c_str(), colour);
+  return buffer;
+}
+
+std::string ModelLook(const HelpModel& model, const CharacterFormat& f, bool in_hotspot) {
+  int attributes = (f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.small_caps ? 0x20 : 0);
+  if (!in_hotspot) attributes |= (f.underline ? 4 : 0) | (f.strike ? 8 : 0) | (f.double_underline ? 0x10 : 0);
+  // Automatic and black are stored as 01 01 00.
+  std::uint32_t colour = f.colour && *f.colour != 0 ? *f.colour : 0x010100;
+  return Look(attributes, f.half_points, model.faces[f.face].name, colour);
+}
+
+// A paragraph of the model as the marks below; pictures are not in the file
+// yet: a hotspot of pictures only shows their file names.
+std::string ModelText(const HelpModel& model, const Paragraph& paragraph) {
+  std::string out;
+  bool in_hotspot = false;
+  bool hotspot_has_text = false;
+  for (std::size_t i = 0; i < paragraph.content.size(); ++i) {
+    const Inline& piece = paragraph.content[i];
+    switch (piece.kind) {
+      case InlineKind::Text: out += ModelLook(model, piece.format, in_hotspot) + piece.text; break;
+      case InlineKind::LineBreak: out += "{line}"; break;
+      case InlineKind::Tab: out += "{tab}"; break;
+      case InlineKind::NonBreakingSpace: out += "{~}"; break;
+      case InlineKind::NonBreakingHyphen: out += "{_}"; break;
+      case InlineKind::Picture:
+        if (in_hotspot && !hotspot_has_text) out += ModelLook(model, piece.format, true) + piece.text;
+        break;
+      case InlineKind::HotspotBegin:
+        in_hotspot = true;
+        hotspot_has_text = false;
+        for (std::size_t j = i + 1; j < paragraph.content.size() && paragraph.content[j].kind != InlineKind::HotspotEnd; ++j)
+          hotspot_has_text |= paragraph.content[j].kind == InlineKind::Text;
+        out += piece.hotspot == HotspotKind::Macro  ? "{macro " + piece.text + "}"
+               : piece.hotspot == HotspotKind::Jump ? "{jump " + HashText(ContextHash(piece.text)) + "}"
+                                                    : "{popup " + HashText(ContextHash(piece.text)) + "}";
+        break;
+      case InlineKind::HotspotEnd:
+        in_hotspot = false;
+        out += "{/}";
+        break;
+    }
+  }
+  return out + "{par}";
+}
+
+std::string StoredText(const HelpFile& help, const StoredTextRecord& record) {
+  std::string out;
+  std::string look;
+  for (const TextPiece& piece : record.pieces) {
+    using Kind = TextPiece::Kind;
+    switch (piece.kind) {
+      case Kind::Text: out += look + piece.text; break;
+      case Kind::Font: {
+        const StoredFont& f = help.fonts.at(piece.value);
+        std::uint32_t rgb = (f.foreground & 0xFF) << 16 | (f.foreground & 0xFF00) | (f.foreground >> 16 & 0xFF);
+        look = Look(f.attributes, f.half_points, help.face_names.at(f.face), rgb);
+        break;
+      }
+      case Kind::LineBreak: out += "{line}"; break;
+      case Kind::Tab: out += "{tab}"; break;
+      case Kind::NonBreakingSpace: out += "{~}"; break;
+      case Kind::NonBreakingHyphen: out += "{_}"; break;
+      case Kind::ParagraphEnd: out += "{par}"; break;
+      case Kind::HotspotEnd: out += "{/}"; break;
+      case Kind::Macro: out += "{macro " + piece.text + "}"; break;
+      case Kind::Jump: out += "{jump " + HashText(piece.value) + "}"; break;
+      case Kind::Popup: out += "{popup " + HashText(piece.value) + "}"; break;
+      case Kind::End: break;
+      default: out += "{?}"; break;
+    }
+  }
+  return out;
+}
+
+TEST(HelpFileRoundTripTest, TheReaderFindsWhatTheTopicFileMeant) {
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFileText(kTopicFile, "GUIDE.RTF", model, diagnostics));
+  Project project;
+  project.name = "GUIDE.HPJ";
+  project.title = "Guide";
+  project.contents = ProjectName{"intro", "", 5};
+  project.config_macros = {"BrowseButtons()"};
+  project.map = {{"CREATE", 1, "GUIDE.HHH", 1}, {"intro", 2, "GUIDE.HHH", 2}, {"gloss", 4, "GUIDE.HHH", 4}};
+  project.aliases = {{"start", "intro", 20}};
+  std::string bytes = BuildHelpFile(project, model, diagnostics);
+  ASSERT_FALSE(bytes.empty());
+
+  HelpFileRead read = ReadHelpFile(bytes);
+  ASSERT_TRUE(read.file) << read.error;
+  const HelpFile& help = *read.file;
+  EXPECT_EQ(CheckHelpFile(help), std::vector<std::string>{});
+  EXPECT_TRUE(help.problems_while_reading.empty());
+
+  ASSERT_EQ(help.topics.size(), model.topics.size());
+  for (std::size_t t = 0; t < model.topics.size(); ++t) {
+    const Topic& topic = model.topics[t];
+    const StoredTopic& stored = help.topics[t];
+    EXPECT_EQ(stored.title, topic.title ? topic.title->text : "");
+    std::vector<std::string> macros;
+    for (const SourceText& m : topic.entry_macros) macros.push_back(m.text);
+    EXPECT_EQ(stored.macros, macros);
+    ASSERT_EQ(stored.records.size(), topic.paragraphs.size()) << "topic " << t;
+    for (std::size_t p = 0; p < topic.paragraphs.size(); ++p) {
+      EXPECT_EQ(StoredText(help, stored.records[p]), ModelText(model, topic.paragraphs[p]))
+          << "topic " << t << ", paragraph " << p;
+      EXPECT_EQ((stored.records[p].paragraph_bits & 0x0800) != 0,
+                topic.paragraphs[p].alignment == Alignment::Center);
+    }
+    for (const SourceText& context : topic.context_strings) {
+      auto offsets = help.ContextOffsets();
+      auto it = offsets.find(ContextHash(context.text));
+      ASSERT_NE(it, offsets.end()) << context.text;
+      EXPECT_EQ(help.TopicAt(it->second), &stored) << context.text;
+    }
+    for (const SourceText& keyword : topic.keywords) {
+      bool found = false;
+      for (const StoredKeyword& k : help.keywords)
+        if (k.text == keyword.text)
+          for (std::uint32_t offset : k.offsets) found |= help.TopicAt(offset) == &stored;
+      EXPECT_TRUE(found) << keyword.text;
+    }
+  }
+  // Written by hand: intro and commands form the browse sequence "guide".
+  EXPECT_EQ(help.topics[0].browse_forward, static_cast<std::int32_t>(help.topics[1].offset));
+  EXPECT_EQ(help.topics[1].browse_back, static_cast<std::int32_t>(help.topics[0].offset));
+  EXPECT_EQ(help.topics[0].browse_back, -1);
+  EXPECT_EQ(help.topics[2].browse_forward, -1);
+  EXPECT_EQ(help.TopicAt(help.ContextOffsets().at(ContextHash("start"))), &help.topics[0]);
+  ASSERT_EQ(help.map.size(), 3u);
+  EXPECT_EQ(help.map[0].number, 1);
+  EXPECT_EQ(help.TopicAt(help.map[0].offset), &help.topics[3]);
+  EXPECT_EQ(help.TopicAt(help.map[2].offset), &help.topics[2]);
+
+  // The pictures, each a warning until pictures are stored.
+  int pictures = 0;
+  for (const Message& m : diagnostics.Messages()) pictures += m.number == 9001;
+  EXPECT_EQ(pictures, 2);
+  EXPECT_EQ(diagnostics.Messages().size(), 2u);
+}
+
+TEST(HelpFileRoundTripTest, ThirtyThousandTopicsAreAllFound) {
+  HelpModel model;
+  model.faces = {{"Arial", 3}};
+  Project project;
+  project.name = "BIG.HPJ";
+  constexpr int kTopics = 30000;
+  for (int t = 0; t < kTopics; ++t) {
+    Topic topic;
+    topic.file = "BIG.RTF";
+    topic.number = t + 1;
+    std::string n = std::to_string(t);
+    topic.context_strings.push_back({"topic_" + n, 0});
+    topic.title = SourceText{"Topic number " + n, 0};
+    topic.keywords.push_back({"keyword " + n, 0});
+    topic.keywords.push_back({"shared", 0});
+    topic.browse.push_back({"all:" + std::string(6 - std::min<std::size_t>(6, n.size()), '0') + n, 0});
+    Paragraph paragraph;
+    Inline text;
+    text.text = "Text of topic " + n + ", see ";
+    Inline begin;
+    begin.kind = InlineKind::HotspotBegin;
+    begin.text = "topic_" + std::to_string((t + 1) % kTopics);
+    Inline label;
+    label.text = "the next";
+    Inline end;
+    end.kind = InlineKind::HotspotEnd;
+    paragraph.content = {text, begin, label, end};
+    topic.paragraphs.push_back(paragraph);
+    model.topics.push_back(std::move(topic));
+    if (t % 1000 == 0) project.map.push_back({"topic_" + n, t, "BIG.HPJ", t + 1});
+  }
+  Diagnostics diagnostics;
+  auto start = std::chrono::steady_clock::now();
+  std::string bytes = BuildHelpFile(project, model, diagnostics);
+  auto built = std::chrono::steady_clock::now();
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(diagnostics.Messages().size(), 0u);
+  std::printf("30,000 topics: %zu bytes in %lld ms\n", bytes.size(),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(built - start).count()));
+
+  HelpFileRead read = ReadHelpFile(bytes);
+  ASSERT_TRUE(read.file) << read.error;
+  const HelpFile& help = *read.file;
+  EXPECT_EQ(CheckHelpFile(help), std::vector<std::string>{});
+  ASSERT_EQ(help.topics.size(), static_cast<std::size_t>(kTopics));
+  ASSERT_TRUE(help.context && help.keyword_tree && help.titles);
+  EXPECT_GE(help.context->levels, 2);
+  EXPECT_GE(help.keyword_tree->levels, 2);
+  for (int t = 0; t < kTopics; ++t) {
+    std::string n = std::to_string(t);
+    auto context = LookUp(*help.context, Int32Key(ContextHash("topic_" + n)));
+    ASSERT_TRUE(context) << t;
+    ASSERT_EQ(help.TopicAt(static_cast<std::uint8_t>((*context)[0]) |
+                           static_cast<std::uint8_t>((*context)[1]) << 8 |
+                           static_cast<std::uint8_t>((*context)[2]) << 16 |
+                           static_cast<std::uint32_t>(static_cast<std::uint8_t>((*context)[3])) << 24),
+              &help.topics[t]);
+    ASSERT_TRUE(LookUp(*help.keyword_tree, "keyword " + n)) << t;
+    ASSERT_EQ(help.topics[t].title, "Topic number " + n);
+    if (t + 1 < kTopics) {
+      ASSERT_EQ(help.topics[t].browse_forward, static_cast<std::int32_t>(help.topics[t + 1].offset));
+    }
+  }
+  auto shared = LookUp(*help.keyword_tree, "shared");
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(static_cast<std::uint8_t>((*shared)[0]) | static_cast<std::uint8_t>((*shared)[1]) << 8, kTopics);
+  ASSERT_EQ(help.map.size(), 30u);
+  EXPECT_EQ(help.TopicAt(help.map[29].offset), &help.topics[29000]);
+}
+
+}  // namespace

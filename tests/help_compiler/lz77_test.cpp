@@ -1,0 +1,116 @@
+#include "help_compiler/lz77.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+std::string RandomBytes(std::size_t size, unsigned seed, int alphabet) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> byte(0, alphabet - 1);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(byte(random));
+  return bytes;
+}
+
+std::string HelpText(std::size_t size) {
+  static const char* const kWords[] = {"the ", "help ", "topic ", "file ", "jump ", "to ", "a ", "window ",
+                                       "Quillmark ", "compiler\r\n", "context ", "string. "};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1);
+  std::string text;
+  while (text.size() < size) text += kWords[word(random)];
+  text.resize(size);
+  return text;
+}
+
+// Walks an encoded stream and returns the greatest distance any copy reaches
+// back beyond the start: 0 when every copy stays inside the object.
+std::size_t FarthestBeforeStart(const std::string& encoded) {
+  std::size_t produced = 0, worst = 0, pos = 0;
+  while (pos < encoded.size()) {
+    unsigned flags = static_cast<unsigned char>(encoded[pos++]);
+    for (int bit = 0; bit < 8 && pos < encoded.size(); ++bit) {
+      if (!(flags & (1u << bit))) {
+        ++pos;
+        ++produced;
+        continue;
+      }
+      unsigned code = static_cast<unsigned char>(encoded[pos]) | static_cast<unsigned char>(encoded[pos + 1]) << 8;
+      pos += 2;
+      std::size_t distance = (code & 0xFFF) + 1;
+      if (distance > produced) worst = std::max(worst, distance - produced);
+      produced += (code >> 12) + 3;
+    }
+  }
+  return worst;
+}
+
+}  // namespace
+
+TEST(Lz77Test, DecodeOfEncodeGivesTheInputBackAndNoCopyReachesBeforeTheStart) {
+  struct Case {
+    const char* name;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"one byte", "x"},
+      {"a run, copied over itself", std::string(5000, 'a')},
+      {"random bytes", RandomBytes(20000, 1, 256)},
+      {"random over four letters", RandomBytes(20000, 2, 4)},
+      {"help text of one block", HelpText(16372)},
+      {"help text longer than the window", HelpText(100000)},
+      {"zeros", std::string(3000, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string encoded = Lz77Encode(c.input);
+    Lz77Decoded decoded = Lz77Decode(encoded);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_EQ(decoded.data, c.input);
+    EXPECT_EQ(FarthestBeforeStart(encoded), 0u);
+  }
+}
+
+TEST(Lz77Test, TextAndRunsGetSmaller) {
+  EXPECT_LT(Lz77Encode(HelpText(16000)).size(), 16000u / 2);
+  // A copy makes at most 18 bytes of its two (and an eighth of a flag byte).
+  EXPECT_LT(Lz77Encode(std::string(4096, ' ')).size(), 4096u * 2125 / 18000 + 4);
+  // Incompressible input grows by at most one flag byte in eight.
+  EXPECT_LE(Lz77Encode(RandomBytes(8000, 3, 256)).size(), 8000u + 1000u);
+}
+
+TEST(Lz77Test, DecodesTheFormatsGroupsAndRefusesBrokenOnes) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t max_output;
+    std::string data;   // when sound
+    std::string error;  // a part of the message when broken
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      // Flag 0x08: three literals, then a copy of 3 + 1 bytes from 3 back.
+      {"copy", "\x08" "abc" "\x02\x10"s, SIZE_MAX, "abcabca", ""},
+      // A copy of 18 from 1 back runs over the bytes it makes.
+      {"overlapping copy", "\x02" "z" "\x00\xF0"s, SIZE_MAX, "z" + std::string(18, 'z'), ""},
+      {"ends mid-group", "\x00" "ab"s, SIZE_MAX, "ab", ""},
+      {"stops at the limit", "\x00" "abcdefgh"s, 5, "abcde", ""},
+      {"copy before the start", "\x02" "a" "\x01\x00"s, SIZE_MAX, "", "before the start"},
+      {"copy as the first item", "\x01\x00\x00"s, SIZE_MAX, "", "before the start"},
+      {"code cut short", "\x02" "a" "\x01"s, SIZE_MAX, "", "cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lz77Decoded decoded = Lz77Decode(c.input, c.max_output);
+    if (c.error.empty()) {
+      ASSERT_TRUE(decoded.ok()) << decoded.error;
+      EXPECT_EQ(decoded.data, c.data);
+    } else {
+      EXPECT_NE(decoded.error.find(c.error), std::string::npos) << decoded.error;
+    }
+  }
+}

@@ -1,0 +1,77 @@
+#include "help_compiler/name_resolution.h"
+
+#include <gtest/gtest.h>
+
+#include "help_compiler/context_hash.h"
+#include "help_compiler/help_file_writer.h"
+#include "help_compiler/topic_file_reader.h"
+
+namespace {
+
+std::string Messages(const Diagnostics& diagnostics) {
+  std::string out;
+  for (const Message& m : diagnostics.Messages()) out += FormatMessage(m) + "\n";
+  return out;
+}
+
+Project SmallProject() {
+  Project project;
+  project.name = "T.HPJ";
+  return project;
+}
+
+TEST(NameResolutionTest, ReportsEveryNameThatCannotLeadToATopic) {
+  // The two strings of the conflict share one hash.
+  ASSERT_EQ(ContextHash("rax8jqo8"), ContextHash("6f259ft3"));
+  std::string rtf = "{\\rtf1 #{\\footnote a}A\\page #{\\footnote a}B\\page #{\\footnote A}C\\page "
+                    "#{\\footnote a b}D\\page #{\\footnote " + std::string(256, 'x') + "}E\\page "
+                    "#{\\footnote rax8jqo8}F\\page #{\\footnote 6f259ft3}G\\page "
+                    "{\\uldb go}{\\v nowhere} {\\ul ok}{\\v A}\\page}";
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFileText(rtf, "T.RTF", model, diagnostics));
+  Project project = SmallProject();
+  project.contents = ProjectName{"missing", "", 4};
+  project.map = {{"a", 10, "T.H", 2}, {"gone", 11, "T.H", 3}};
+  project.aliases = {{"alias", "nothing", 12}};
+  Resolution names = ResolveNames(project, model, diagnostics);
+  EXPECT_EQ(Messages(diagnostics),
+            "Warning 4011: T.RTF, topic 2: context string 'a' already used\n"
+            "Warning 4011: T.RTF, topic 3: context string 'A' already used\n"
+            "Warning 4031: T.RTF, topic 4: invalid context string 'a b'\n"
+            "Warning 4072: T.RTF, topic 5: context string longer than 255 characters: "
+            "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'\n"
+            "Warning 4131: T.RTF, topic 7: hash conflict between 'rax8jqo8' and '6f259ft3'\n"
+            "Warning 4098: T.HPJ, line 12: alias 'alias' names 'nothing', which no topic defines\n"
+            "Warning 4113: T.RTF, topic 8: unresolved jump or pop-up 'nowhere'\n"
+            "Warning 4056: T.HPJ, line 4: CONTENTS names 'missing', which no topic defines: the first topic "
+            "is the contents\n"
+            "Warning 4098: T.H, line 3: [MAP] names 'gone', which no topic defines\n");
+  ASSERT_EQ(names.contexts.size(), 2u);
+  EXPECT_EQ(names.contexts[0].topic, 0);
+  EXPECT_EQ(names.contexts[1].topic, 5);
+  EXPECT_EQ(names.contents_topic, 0);
+  ASSERT_EQ(names.map.size(), 1u);
+  EXPECT_EQ(names.map[0].number, 10);
+}
+
+TEST(NameResolutionTest, BrowseSequencesAreSortedByTheirValues) {
+  std::string rtf = "{\\rtf1 +{\\footnote s:3}A\\page +{\\footnote t:1}B\\page +{\\footnote s:1}C\\page "
+                    "D\\page +{\\footnote s:2}E\\page +{\\footnote t:0}F\\page}";
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFileText(rtf, "T.RTF", model, diagnostics));
+  Resolution names = ResolveNames(SmallProject(), model, diagnostics);
+  // s: C(2) E(4) A(0); t: F(5) B(1); D(3) in none.
+  EXPECT_EQ(names.browse.previous, (std::vector<int>{4, 5, -1, -1, 2, -1}));
+  EXPECT_EQ(names.browse.next, (std::vector<int>{-1, -1, 4, -1, 0, 1}));
+}
+
+TEST(NameResolutionTest, AnErrorOfAnEarlierStageLeavesNoHelpFile) {
+  HelpModel model;
+  Diagnostics diagnostics;
+  EXPECT_FALSE(ReadTopicFileText("{\\rtf1 x", "T.RTF", model, diagnostics));
+  EXPECT_TRUE(BuildHelpFile(SmallProject(), model, diagnostics).empty());
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "help_compiler/replace_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_folder.h"
+
+namespace {
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using ReplaceFileTest = FolderTest;
+
+TEST_F(ReplaceFileTest, ReplacesTheWholeFileAndLeavesNothingBeside) {
+  std::filesystem::create_directory("out");
+  WriteFile("out/GUIDE.HLP", "an old and longer help file");
+  std::string why;
+  ASSERT_TRUE(ReplaceFileContent("out/GUIDE.HLP", "new", why)) << why;
+  EXPECT_EQ(ReadFile("out/GUIDE.HLP"), "new");
+  EXPECT_EQ(Entries("out"), std::vector<std::string>{"GUIDE.HLP"});
+}
+
+TEST_F(ReplaceFileTest, AFailedRenameLeavesNoTemporaryFile) {
+  WriteFile("GUIDE.HLP/inside", "a folder where the file should go");
+  std::string why;
+  EXPECT_FALSE(ReplaceFileContent("GUIDE.HLP", "new", why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"GUIDE.HLP"});
+  EXPECT_EQ(ReadFile("GUIDE.HLP/inside"), "a folder where the file should go");
+}
+
+TEST_F(ReplaceFileTest, OnAFullDiskTheOldFileStaysAsItWas) {
+  std::filesystem::create_directory("disk");
+  if (::mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  }
+  WriteFile("disk/GUIDE.HLP", "the previous help file");
+  std::string why;
+  bool replaced = ReplaceFileContent("disk/GUIDE.HLP", std::string(256 * 1024, 'x'), why);
+  std::string kept = ReadFile("disk/GUIDE.HLP");
+  std::vector<std::string> entries = Entries("disk");
+  ::umount2("disk", MNT_DETACH);
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(kept, "the previous help file");
+  EXPECT_EQ(entries, std::vector<std::string>{"GUIDE.HLP"});
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include "help_compiler/topic_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// The model as a line of text: each topic "[#ctx $title Kkw +browse !macro
+// *tag]" and its paragraphs after " | "; formatted runs "(attrs:text)";
+// hotspots "[jump:ctx ...]"; pictures "<bmc:file>".
+std::string Format(const HelpModel& model, const CharacterFormat& f) {
+  std::string attrs;
+  if (f.bold) attrs += 'b';
+  if (f.italic) attrs += 'i';
+  if (f.underline) attrs += 'u';
+  if (f.double_underline) attrs += 'd';
+  if (f.strike) attrs += 's';
+  if (f.small_caps) attrs += 'k';
+  if (f.half_points != 24) attrs += "h" + std::to_string(f.half_points);
+  if (f.colour) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "c%06X", *f.colour);
+    attrs += buffer;
+  }
+  if (f.face >= 0 && static_cast<std::size_t>(f.face) < model.faces.size() &&
+      model.faces[f.face].name != "Arial")
+    attrs += "F" + model.faces[f.face].name;
+  return attrs;
+}
+
+std::string Render(const HelpModel& model) {
+  std::string out;
+  for (const Topic& topic : model.topics) {
+    if (!out.empty()) out += " || ";
+    out += "[" + std::to_string(topic.number);
+    for (const SourceText& c : topic.context_strings) out += " #" + c.text;
+    if (topic.title) out += " $" + topic.title->text;
+    for (const SourceText& k : topic.keywords) out += " K" + k.text;
+    for (const SourceText& b : topic.browse) out += " +" + b.text;
+    for (const SourceText& m : topic.entry_macros) out += " !" + m.text;
+    for (const SourceText& t : topic.build_tags) out += " *" + t.text;
+    out += "]";
+    for (const Paragraph& paragraph : topic.paragraphs) {
+      out += " |";
+      if (paragraph.alignment == Alignment::Center) out += "{qc}";
+      for (const Inline& piece : paragraph.content) {
+        switch (piece.kind) {
+          case InlineKind::Text: {
+            std::string attrs = Format(model, piece.format);
+            out += attrs.empty() ? piece.text : "(" + attrs + ":" + piece.text + ")";
+            break;
+          }
+          case InlineKind::LineBreak: out += "{line}"; break;
+          case InlineKind::Tab: out += "{tab}"; break;
+          case InlineKind::NonBreakingSpace: out += "{~}"; break;
+          case InlineKind::NonBreakingHyphen: out += "{_}"; break;
+          case InlineKind::Picture:
+            out += std::string("<") +
+                   (piece.placement == PicturePlacement::Left    ? "bml"
+                    : piece.placement == PicturePlacement::Right ? "bmr"
+                                                                 : "bmc") +
+                   ":" + piece.text + ">";
+            break;
+          case InlineKind::HotspotBegin:
+            out += std::string("[") +
+                   (piece.hotspot == HotspotKind::Jump    ? "jump"
+                    : piece.hotspot == HotspotKind::Popup ? "popup"
+                                                          : "macro") +
+                   ":" + piece.text + " ";
+            break;
+          case InlineKind::HotspotEnd: out += "]"; break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::string body;      // between the prologue and the closing brace
+  std::string expected;  // Render of the model
+  std::string messages;  // the messages, one line each
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+const std::string kPrologue =
+    "{\\rtf1\\ansi \\deff0\n{\\fonttbl\n{\\f0\\fswiss Arial;}\n{\\f1\\fmodern Courier New;}\n}\n"
+    "{\\colortbl;\\red255\\green000\\blue000;\\red000\\green000\\blue128;}\n";
+
+class TopicFileReaderCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TopicFileReaderCases, ReadsWhatTheRtfMeans) {
+  const Case& c = GetParam();
+  HelpModel model;
+  Diagnostics diagnostics;
+  bool whole = ReadTopicFileText(kPrologue + c.body + "\n}", "T.RTF", model, diagnostics);
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(Render(model), c.expected);
+  std::string messages;
+  for (const Message& m : diagnostics.Messages()) messages += FormatMessage(m) + "\n";
+  EXPECT_EQ(messages, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialect, TopicFileReaderCases,
+    ::testing::Values(
+        Case{"paragraphs", "One\\par Two\\par", "[1] |One |Two", ""},
+        Case{"line ends are no text, spaces are", "a\nb c\r\n d", "[1] |ab c d", ""},
+        Case{"escapes and hex bytes", "a\\{b\\}c\\\\d\\'e9\\'41", "[1] |a{b}c\\d\xe9" "A", ""},
+        Case{"special characters", "a\\~b\\_c\\-d\\tab e\\line f\tg",
+             "[1] |a{~}b{_}cd{tab}e{line}f{tab}g", ""},
+        Case{"character formatting in groups", "{\\b bold} {\\i it} {\\b\\i both}\\b x\\b0 y",
+             "[1] |(b:bold) (i:it) (bi:both)(b:x)y", ""},
+        Case{"plain resets", "\\fs20\\cf1{\\b x\\plain y}", "[1] |(bh20cFF0000:x)y", ""},
+        Case{"size, colour and face", "\\fs28 a\\cf2 b\\cf0 c{\\f1 d}\\f7 e",
+             "[1] |(h28:a)(h28c000080:b)(h28:c)(h28FCourier New:d)(h28:e)", ""},
+        Case{"small capitals", "{\\scaps Name}", "[1] |(k:Name)", ""},
+        Case{"jump", "See {\\uldb the list}{\\v list_ctx} now", "[1] |See [jump:list_ctx the list] now", ""},
+        Case{"strike is a jump", "{\\strike x}{\\v y}", "[1] |[jump:y x]", ""},
+        Case{"pop-up", "{\\ul word}{\\v gloss}.", "[1] |[popup:gloss word].", ""},
+        Case{"macro", "{\\uldb Back}{\\v ! Back()}", "[1] |[macro:Back() Back]", ""},
+        Case{"two hotspots in a row", "{\\uldb a}{\\v x}{\\ul b}{\\v y}", "[1] |[jump:x a][popup:y b]", ""},
+        Case{"hotspot keeps its bold", "{\\uldb\\b a}{\\v x}", "[1] |[jump:x (b:a)]", ""},
+        Case{"underline without hidden text", "{\\ul word} and {\\uldb more}", "[1] |(u:word) and (d:more)", ""},
+        Case{"hidden text after plain text is a comment", "{\\v note}Text{\\v more}", "[1] |Text", ""},
+        Case{"pictures", "\\{bmc a.bmp\\}\\{bml  x.bmp\\}\\{BMR y.bmp\\}",
+             "[1] |<bmc:a.bmp><bml:x.bmp><bmr:y.bmp>", ""},
+        Case{"a brace that is no picture", "\\{note\\}", "[1] |{note}", ""},
+        Case{"picture hotspot", "{\\uldb \\{bmc home.bmp\\}}{\\v intro} back",
+             "[1] |[jump:intro <bmc:home.bmp>] back", ""},
+        Case{"footnotes", "#{\\footnote  intro}${\\footnote Title\n}K{\\footnote ;a; b;;c}"
+                          "+{\\footnote  s:010}!{\\footnote  M()}*{\\footnote TAG}@{\\footnote note}Text",
+             "[1 #intro $Title Ka Kb Kc +s:010 !M() *TAG] |Text", ""},
+        Case{"the first title counts", "${\\footnote One}${\\footnote Two}x", "[1 $One] |x", ""},
+        Case{"topics", "#{\\footnote a}A\\par\\page\n#{\\footnote b}B\\page\n", "[1 #a] |A || [2 #b] |B", ""},
+        Case{"an empty page is no topic", "A\\page\\page B\\page", "[1] |A || [3] |B", ""},
+        Case{"a paragraph mark before the footnotes", "\\par\n#{\\footnote a}x", "[1 #a] | |x", ""},
+        Case{"centred until pard", "\\qc a\\par b\\par\\pard c\\par{\\qc d\\par}e",
+             "[1] |{qc}a |{qc}b |c |{qc}d |e", ""},
+        Case{"destinations skipped", "{\\*\\bkmkstart x}{\\stylesheet{\\s1 Normal;}}{\\info{\\title t}}Text",
+             "[1] |Text", ""},
+        Case{"unknown control words, one message", "\\foo a\\bar1 b\\foo c", "[1] |abc",
+             "Warning 9002: T.RTF: 3 unknown control word(s) skipped, the first \\foo\n"},
+        Case{"a long footnote is cut", "${\\footnote " + std::string(1030, 'x') + "}y",
+             "[1 $" + std::string(1023, 'x') + "] |y",
+             "Warning 4211: T.RTF, topic 1: footnote longer than 1023 characters: cut\n"}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+      return name;
+    });
+
+TEST(TopicFileReaderTest, AnOpenGroupAtTheEndIsAnErrorNamingTheTopic) {
+  HelpModel model;
+  Diagnostics diagnostics;
+  EXPECT_FALSE(ReadTopicFileText(kPrologue + "A\\page\n{\\b B\n\\page C", "T.RTF", model, diagnostics));
+  ASSERT_EQ(diagnostics.Messages().size(), 1u);
+  EXPECT_EQ(FormatMessage(diagnostics.Messages()[0]),
+            "Error 4639: T.RTF, topic 3: a group is left open at the end of the file");
+}
+
+TEST(TopicFileReaderTest, EveryTopicAndHotspotKnowsItsLine) {
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFileText("{\\rtf1\n#{\\footnote a}\nx\n{\\uldb y}{\\v b}\n\\page\n#{\\footnote c}z\n}",
+                                "T.RTF", model, diagnostics));
+  ASSERT_EQ(model.topics.size(), 2u);
+  EXPECT_EQ(model.topics[0].source_line, 2);
+  EXPECT_EQ(model.topics[0].context_strings[0].source_line, 2);
+  EXPECT_EQ(model.topics[0].paragraphs[0].content[1].kind, InlineKind::HotspotBegin);
+  EXPECT_EQ(model.topics[0].paragraphs[0].content[1].source_line, 4);
+  EXPECT_EQ(model.topics[1].source_line, 6);
+}
+
+TEST(TopicFileReaderTest, FacesOfSeveralFilesAreMerged) {
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFileText("{\\rtf1\\deff1{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}a}", "A.RTF",
+                                model, diagnostics));
+  ASSERT_TRUE(ReadTopicFileText("{\\rtf1\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}b}", "B.RTF", model, diagnostics));
+  ASSERT_EQ(model.faces.size(), 2u);
+  EXPECT_EQ(model.faces[1], (FontFace{"Arial", 3}));
+  ASSERT_EQ(model.topics.size(), 2u);
+  EXPECT_EQ(model.topics[0].paragraphs[0].content[0].format.face, 1);
+  EXPECT_EQ(model.topics[1].paragraphs[0].content[0].format.face, 1);
+  EXPECT_EQ(model.topics[1].file, "B.RTF");
+}
+
+TEST(TopicFileReaderTest, AMissingFileIsAnError) {
+  HelpModel model;
+  Diagnostics diagnostics;
+  EXPECT_FALSE(ReadTopicFile("/nonexistent/T.RTF", "T.RTF", model, diagnostics));
+  EXPECT_EQ(diagnostics.ErrorCount(), 1);
+}
+
+}  // namespace

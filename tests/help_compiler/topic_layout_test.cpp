@@ -1,0 +1,139 @@
+#include "help_compiler/topic_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/help_compiler/help_file_probe.h"
+
+namespace {
+
+// Topics of many sizes, so that headers and text records fall on every
+// place of a block; one paragraph is longer than two blocks.
+HelpModel ManySizes() {
+  HelpModel model;
+  model.faces = {{"Arial", 3}};
+  std::uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 600; };
+  for (int t = 0; t < 400; ++t) {
+    Topic topic;
+    topic.title = SourceText{"Title " + std::string(next() % 90, 't'), 0};
+    int paragraphs = t % 4;
+    for (int p = 0; p < paragraphs; ++p) {
+      Paragraph paragraph;
+      Inline text;
+      text.text = std::string(t == 123 && p == 0 ? 9000 : next(), 'a' + p);
+      paragraph.content.push_back(text);
+      topic.paragraphs.push_back(paragraph);
+    }
+    model.topics.push_back(topic);
+  }
+  return model;
+}
+
+TEST(TopicLayoutTest, RecordsOffsetsAndBlockHeadersAgreeWithAReader) {
+  HelpModel model = ManySizes();
+  Diagnostics diagnostics;
+  TopicLayout layout = LayOutTopics(model, {}, diagnostics);
+  std::string topic_file = UncompressedTopicFile(layout);
+  ASSERT_EQ(topic_file.size() % 4096, 0u);
+  ASSERT_GT(layout.blocks.size(), 20u);
+
+  std::vector<probe::TopicRecord> records = probe::TopicRecords(topic_file);
+  std::size_t expected_records = 1;
+  for (const Topic& topic : model.topics) expected_records += 1 + topic.paragraphs.size();
+  ASSERT_EQ(records.size(), expected_records);
+
+  std::size_t t = 0;
+  for (std::size_t r = 0; r + 1 < records.size(); ++r) {
+    if (records[r].type != 2) {
+      // The text read back whole, across block ends too.
+      EXPECT_EQ(records[r].characters, records[r].data2.size());
+      continue;
+    }
+    // A topic header is followed in its own block by the next record.
+    EXPECT_EQ((records[r].position - 12) >> 14, (records[r + 1].position - 12) >> 14) << "record " << r;
+    EXPECT_EQ(layout.topic_positions[t], records[r].position);
+    EXPECT_EQ(layout.topic_offsets[t], records[r].offset) << "topic " << t;
+    EXPECT_EQ(probe::U32(records[r].data1, 12), t);
+    ++t;
+  }
+  EXPECT_EQ(t, model.topics.size());
+  EXPECT_EQ(records.back().type, 2);
+  EXPECT_EQ(probe::U32(records.back().data1, 12), model.topics.size());
+
+  // Each block's header: the previous block's last link, its own first
+  // link, and the header in force where it starts.
+  for (std::size_t b = 0; b < layout.blocks.size(); ++b) {
+    std::string_view block = std::string_view(topic_file).substr(b * 4096, 12);
+    std::int32_t last_link = -1, first_link = -1, last_header = 0;
+    for (const probe::TopicRecord& record : records) {
+      std::size_t in = (record.position - 12) >> 14;
+      if (in < b) {
+        last_link = static_cast<std::int32_t>(record.position);
+        if (record.type == 2) last_header = static_cast<std::int32_t>(record.position);
+      }
+      if (in == b && first_link == -1) first_link = static_cast<std::int32_t>(record.position);
+    }
+    EXPECT_EQ(probe::I32(block, 0), last_link) << "block " << b;
+    EXPECT_EQ(probe::I32(block, 4), first_link) << "block " << b;
+    EXPECT_EQ(probe::I32(block, 8), last_header) << "block " << b;
+  }
+}
+
+TEST(TopicLayoutTest, EveryFontCombinationIsOneDescriptor) {
+  HelpModel model;
+  model.faces = {{"Arial", 3}, {"Times New Roman", 2}};
+  Topic topic;
+  Paragraph paragraph;
+  auto add = [&](CharacterFormat f) {
+    Inline text;
+    text.text = "x";
+    text.format = f;
+    paragraph.content.push_back(text);
+  };
+  CharacterFormat plain, bold, red, times, big;
+  bold.bold = true;
+  red.colour = 0xFF0000;
+  times.face = 1;
+  big.half_points = 48;
+  for (const CharacterFormat& f : {plain, bold, plain, red, times, big, bold}) add(f);
+  topic.paragraphs.push_back(paragraph);
+  model.topics.push_back(topic);
+  Diagnostics diagnostics;
+  TopicLayout layout = LayOutTopics(model, {}, diagnostics);
+  ASSERT_EQ(layout.fonts.size(), 5u);
+  EXPECT_EQ(layout.fonts[1].format, bold);
+  EXPECT_EQ(layout.fonts[3].family, 2);
+  std::vector<probe::TopicRecord> records = probe::TopicRecords(UncompressedTopicFile(layout));
+  EXPECT_EQ(probe::TextMarks(records[1]), "{f0}x{f1}x{f0}x{f2}x{f3}x{f4}x{f1}x{par}");
+}
+
+TEST(TopicLayoutTest, APictureIsLeftOutWithAWarningAndAPictureHotspotShowsItsName) {
+  HelpModel model;
+  model.faces = {{"Arial", 3}};
+  Topic topic;
+  topic.file = "T.RTF";
+  topic.number = 2;
+  Paragraph paragraph;
+  Inline picture;
+  picture.kind = InlineKind::Picture;
+  picture.text = "logo.bmp";
+  picture.source_line = 9;
+  Inline begin;
+  begin.kind = InlineKind::HotspotBegin;
+  begin.text = "intro";
+  Inline end;
+  end.kind = InlineKind::HotspotEnd;
+  paragraph.content = {picture, begin, picture, end};
+  topic.paragraphs.push_back(paragraph);
+  model.topics.push_back(topic);
+  Diagnostics diagnostics;
+  TopicLayout layout = LayOutTopics(model, {}, diagnostics);
+  std::vector<probe::TopicRecord> records = probe::TopicRecords(UncompressedTopicFile(layout));
+  EXPECT_EQ(probe::TextMarks(records[1]), "{f0}{jump 053D9A5C}logo.bmp{/}{par}");
+  ASSERT_EQ(diagnostics.Messages().size(), 2u);
+  EXPECT_EQ(FormatMessage(diagnostics.Messages()[0]),
+            "Warning 9001: T.RTF, topic 2: picture 'logo.bmp' not yet supported: left out");
+  EXPECT_EQ(diagnostics.Messages()[0].place.source_line, 9);
+}
+
+}  // namespace
