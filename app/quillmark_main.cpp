@@ -3,6 +3,7 @@
 //   quillmark compile [SOURCE]          build the topic, header and project files
 //   quillmark configure NAME [--editor CMD]   store the settings
 //   quillmark dump FILE.HLP             show and check a help file
+//   quillmark hc PROJECT                compile a help project into a help file
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "compiler/build_driver.h"
 #include "compiler/messages.h"
 #include "help_compiler/dump.h"
+#include "help_compiler/help_compiler.h"
 #include "platform/platform.h"
 #include "platform/os/profile.h"
 #include "platform/os/terminal_platform.h"
@@ -78,6 +80,11 @@ int main(int argc, char** argv) {
   std::string help_file;
   CLI::App* dump = app.add_subcommand("dump", "Show what a help file holds and check it against the format");
   dump->add_option("FILE", help_file, "the help file (FILE.HLP)")->required();
+  std::string project;
+  CLI::App* hc = app.add_subcommand(
+      "hc", "Compile the help project PROJECT into a help file (PROJECT.HLP beside it)");
+  hc->add_option("PROJECT", project, "the project file (guide, GUIDE.HPJ, docs/guide.hpj)")
+      ->required();
 
   try {
     app.parse(argc, argv);
@@ -87,5 +94,6 @@ int main(int argc, char** argv) {
   }
   if (compile->parsed()) return Compile(source);
   if (dump->parsed()) return RunDump(help_file, std::cout, std::cerr);
+  if (hc->parsed()) return CompileHelpProject(project);
   return Configure(name, editor);
 }

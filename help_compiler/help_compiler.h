@@ -12,8 +12,25 @@
 
 #include "help_compiler/diagnostics.h"
 
-// Compiles PROJECT (or PROJECT.HPJ, found without regard to case). Prints each
-// message on standard error and into the error log, and returns the exit
-// status: 0 when the help file was written, 1 when an error stopped it, 2 for
-// a usage error.
+// What one run did, besides its messages.
+struct HelpCompileOutcome {
+  int status = 1;          // 0 written, 1 an error stopped it, 2 a usage error
+  std::string project;     // the project file as found; empty when it was not
+  std::string help_file;   // where the help file goes; empty when unknown
+  std::string error_log;   // the error log written; empty when none
+  std::string log_failure; // why the error log could not be written
+  std::string summary;     // "GUIDE.HLP written: 0 errors, 1 warning"
+};
+
+// Compiles PROJECT (or PROJECT.HPJ, found without regard to case) and
+// writes the help file beside it, under a temporary name renamed at the end,
+// so that a failed run leaves the previous help file as it was. Messages go
+// to `diagnostics` only; the error log that ERRORLOG names is rewritten with
+// them and the summary. For callers that show the messages themselves
+// (quillmark build names the metascript lines behind them).
+HelpCompileOutcome CompileHelpProject(const std::string& project, Diagnostics& diagnostics);
+
+// The same, printing each message and the summary on standard error. Returns
+// the exit status: 0 when the help file was written, 1 when an error stopped
+// it, 2 for a usage error.
 int CompileHelpProject(const std::string& project);

@@ -123,6 +123,33 @@ void CheckTopicChain(const HelpFile& help, std::vector<std::string>& problems) {
                          " does not follow the one before");
 }
 
+// Each block's header names the last link before it, the first link that
+// starts in it, and the topic header in force where that link stands.
+void CheckTopicBlocks(const HelpFile& help, std::vector<std::string>& problems) {
+  std::int32_t last_link = -1, last_header = 0;
+  std::size_t next = 0;  // the first link not yet passed
+  for (std::size_t block = 0; block < help.blocks.size(); ++block) {
+    const TopicBlockHeader& header = help.blocks[block];
+    std::string name = "|TOPIC block " + std::to_string(block);
+    while (next < help.links.size() && static_cast<std::uint32_t>(help.links[next].position) / 0x4000 < block) {
+      last_link = help.links[next].position;
+      if (help.links[next].record_type == 2) last_header = last_link;
+      ++next;
+    }
+    if (next == help.links.size() || static_cast<std::uint32_t>(help.links[next].position) / 0x4000 != block)
+      continue;  // no link starts here
+    if (header.last_topic_link != last_link)
+      problems.push_back(name + ": LastTopicLink " + Hex(header.last_topic_link) + ", not " + Hex(last_link));
+    if (header.first_topic_link != help.links[next].position)
+      problems.push_back(name + ": FirstTopicLink " + Hex(header.first_topic_link) + ", not " +
+                         Hex(help.links[next].position));
+    std::int32_t in_force = help.links[next].record_type == 2 ? help.links[next].position : last_header;
+    if (block == 0) in_force = 0;
+    if (header.last_topic_header != in_force && header.last_topic_header != last_header)
+      problems.push_back(name + ": LastTopicHeader " + Hex(header.last_topic_header) + ", not " + Hex(in_force));
+  }
+}
+
 // A TOPICOFFSET stored in a file must lead to a topic.
 void CheckOffset(const HelpFile& help, const std::string& what, std::uint32_t offset,
                  std::vector<std::string>& problems) {
@@ -213,6 +240,7 @@ std::vector<std::string> CheckHelpFile(const HelpFile& help) {
   if (help.keyword_tree) CheckTree("|KWBTREE", *help.keyword_tree, problems);
   CheckSystem(help, problems);
   CheckTopicChain(help, problems);
+  CheckTopicBlocks(help, problems);
   CheckReferences(help, problems);
   return problems;
 }

@@ -128,6 +128,7 @@ class ProjectFileReader {
   bool Position(std::string_view field, WindowDefinition& window);
   bool Colour(std::string_view field, std::optional<std::uint32_t>& colour);
   std::vector<ProjectName> Names(const SectionLines& lines, bool must_exist);
+  void Bitmaps(const SectionLines& lines);
 
   Project& project_;
   Diagnostics& diagnostics_;
@@ -152,7 +153,7 @@ void ProjectFileReader::Read(std::string_view bytes) {
       case Section::Config:
         for (const SourceLine& line : lines.lines) project_.config_macros.push_back(line.text);
         break;
-      case Section::Bitmaps: project_.bitmaps = Names(lines, false); break;
+      case Section::Bitmaps: Bitmaps(lines); break;
       case Section::Alias: Alias(lines); break;
       case Section::Windows:
         for (const SourceLine& line : lines.lines) Window(line);
@@ -329,6 +330,22 @@ std::vector<ProjectName> ProjectFileReader::Names(const SectionLines& lines, boo
     names.push_back(std::move(name));
   }
   return names;
+}
+
+// Pictures are looked for in the BMROOT folders when the project gives them,
+// else as the other files are. A missing one is reported where the pictures
+// are read.
+void ProjectFileReader::Bitmaps(const SectionLines& lines) {
+  if (project_.bitmap_roots.empty()) {
+    project_.bitmaps = Names(lines, false);
+    return;
+  }
+  Project pictures;
+  pictures.folder = project_.folder;
+  pictures.roots = project_.bitmap_roots;
+  for (const SourceLine& line : lines.lines) {
+    project_.bitmaps.push_back({line.text, FindProjectFile(pictures, line.text), line.line});
+  }
 }
 
 void ProjectFileReader::Files(const SectionLines* lines) {

@@ -118,6 +118,8 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
       {"PrevBlock that names another link", none_t,
        [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + Get32(FileOf(f, "|TOPIC"), 12) + 8, 0x40); }, {}, none_b,
        false, "as the one before"},
+      {"a block header that names another first link", none_t, [](Files& f) { Set32(FileOf(f, "|TOPIC"), 4, 0x20); },
+       {}, none_b, false, "|TOPIC block 0: FirstTopicLink 0x00000020, not 0x0000000C"},
       {"NextBlock outside the blocks", none_t, [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + 12, 0x7FF0); }, {},
        none_b, true, "lies outside the blocks"},
       {"NextBlock back to the first link", none_t,

@@ -188,6 +188,14 @@ TEST_F(ProjectFileReaderTest, NamesAreFoundInRootFoldersElseBesideTheProjectElse
   EXPECT_EQ(rooted.topic_files[0].path, "docs/TEXT/beside.rtf");
   EXPECT_EQ(rooted.topic_files[1].path, "docs/more/B.rtf");
 
+  // Pictures: in the BMROOT folders when given.
+  WriteFile("docs/PICS.HPJ", "[OPTIONS]\nBMROOT=art\n[FILES]\nbeside.rtf\n[BITMAPS]\nlogo.bmp\n");
+  WriteFile("docs/art/LOGO.BMP", "BM");
+  WriteFile("docs/logo.bmp", "BM");
+  Project pictures = Read("docs/PICS.HPJ");
+  ASSERT_EQ(pictures.bitmaps.size(), 1u);
+  EXPECT_EQ(pictures.bitmaps[0].path, "docs/art/LOGO.BMP");
+
   Project lookup;
   lookup.roots = {"docs/TEXT"};
   EXPECT_EQ(FindProjectFile(lookup, "b.rtf"), "");  // neither in the root nor here

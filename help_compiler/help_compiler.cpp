@@ -1,0 +1,137 @@
+#include "help_compiler/help_compiler.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "help_compiler/error_log.h"
+#include "help_compiler/help_file_writer.h"
+#include "help_compiler/help_model.h"
+#include "help_compiler/project.h"
+#include "help_compiler/project_file_reader.h"
+#include "help_compiler/project_messages.h"
+#include "help_compiler/replace_file.h"
+#include "help_compiler/topic_file_reader.h"
+#include "platform/os/files.h"
+
+namespace pm = project_message;
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+bool IsFile(const std::string& path) {
+  FileStamp stamp;
+  return !path.empty() && StampFile(path, stamp);
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = text[text.size() - suffix.size() + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// PROJECT as given, else PROJECT.HPJ; each part without regard to case.
+std::string FindProject(const std::string& name) {
+  std::string path = ResolveName(name);
+  if (IsFile(path)) return path;
+  if (!EndsWithIgnoringCase(name, ".HPJ")) {
+    path = ResolveName(name + ".HPJ");
+    if (IsFile(path)) return path;
+  }
+  return {};
+}
+
+// SOURCE_DATE_EPOCH when it is a number of seconds, so that builds can be
+// reproduced; else now.
+std::int64_t GenerationDate() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch != nullptr && *epoch != '\0') {
+    char* end = nullptr;
+    long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end == '\0' && seconds >= 0) return seconds;
+  }
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::string FileName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the topic files and builds the help file's bytes; empty when an
+// error stopped it.
+std::string Build(const Project& project, Diagnostics& diagnostics) {
+  HelpModel model;
+  // Every topic file is read, even after an error, so that one run reports
+  // the problems of all of them.
+  for (const ProjectName& file : project.topic_files) {
+    ReadTopicFile(file.path, file.name, model, diagnostics);
+  }
+  if (diagnostics.ErrorCount() > 0) return {};
+  std::string bytes = BuildHelpFile(project, model, diagnostics);
+  if (diagnostics.ErrorCount() == 0 && bytes.empty()) {
+    diagnostics.Error(pm::kCannotWrite, {}, "no help file was built");
+  }
+  return diagnostics.ErrorCount() > 0 ? std::string() : bytes;
+}
+
+}  // namespace
+
+HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diagnostics) {
+  HelpCompileOutcome outcome;
+  if (EndsWithIgnoringCase(name, ".HLP")) {
+    diagnostics.Error(pm::kProjectIsHelpFile, {},
+                      "'" + name + "' is a help file; name the project file (.HPJ)");
+    outcome.status = kUsageError;
+    return outcome;
+  }
+  outcome.project = FindProject(name);
+  if (outcome.project.empty()) {
+    diagnostics.Error(pm::kFileNotFound, {}, "project file '" + name + "' not found");
+    return outcome;
+  }
+  Project project;
+  if (!ReadProjectFile(outcome.project, project, diagnostics)) return outcome;
+  project.generation_date = GenerationDate();
+  outcome.help_file = project.help_file;
+
+  std::string bytes = Build(project, diagnostics);
+  bool written = false;
+  if (!bytes.empty()) {
+    std::string why;
+    written = ReplaceFileContent(project.help_file, bytes, why);
+    if (!written) {
+      diagnostics.Error(pm::kCannotWrite, {},
+                        "cannot write '" + project.help_file + "': " + why);
+    }
+  }
+  outcome.status = written ? 0 : 1;
+  outcome.summary = SummaryLine(FileName(project.help_file), written, diagnostics);
+  if (project.errorlog) {
+    outcome.error_log = project.errorlog->path;
+    std::string why;
+    if (!ReplaceFileContent(outcome.error_log, ErrorLogText(diagnostics, outcome.summary), why)) {
+      outcome.log_failure = why;
+    }
+  }
+  return outcome;
+}
+
+int CompileHelpProject(const std::string& project) {
+  Diagnostics diagnostics;
+  HelpCompileOutcome outcome = CompileHelpProject(project, diagnostics);
+  for (const Message& message : diagnostics.Messages()) {
+    std::fprintf(stderr, "%s\n", FormatMessage(message).c_str());
+  }
+  if (!outcome.summary.empty()) std::fprintf(stderr, "%s\n", outcome.summary.c_str());
+  if (!outcome.log_failure.empty()) {
+    std::fprintf(stderr, "quillmark: cannot write the error log '%s': %s\n",
+                 outcome.error_log.c_str(), outcome.log_failure.c_str());
+  }
+  return outcome.status;
+}

@@ -1,0 +1,135 @@
+// The driver: finding the project, writing the help file and the error log,
+// the exit status, and what a failed run leaves behind.
+#include "help_compiler/help_compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/help_compiler/help_file_probe.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+const char kTopicFile[] =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n"
+    "#{\\footnote intro}\n${\\footnote Welcome}\nHello.\\par\n}\n";
+
+std::vector<std::string> Entries() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    std::string name = entry.path().filename().string();
+    if (name != "config") names.push_back(name);  // the test folder's settings
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class HelpCompilerTest : public FolderTest {
+ protected:
+  void SetUp() override {
+    WriteFile("GUIDE.RTF", kTopicFile);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) saved_epoch_ = epoch;
+    ::unsetenv("SOURCE_DATE_EPOCH");
+  }
+  void TearDown() override {
+    if (saved_epoch_) ::setenv("SOURCE_DATE_EPOCH", saved_epoch_->c_str(), 1);
+    else ::unsetenv("SOURCE_DATE_EPOCH");
+  }
+  HelpCompileOutcome Compile(const std::string& project = "GUIDE.HPJ") {
+    diagnostics = Diagnostics();
+    return CompileHelpProject(project, diagnostics);
+  }
+  Diagnostics diagnostics;
+  std::optional<std::string> saved_epoch_;
+};
+
+TEST_F(HelpCompilerTest, TheProjectIsFoundWithOrWithoutItsExtensionInAnyCase) {
+  WriteFile("docs/Guide.hpj", "[FILES]\n../GUIDE.RTF\n");
+  for (const char* name : {"docs/Guide.hpj", "DOCS/GUIDE.HPJ", "docs/guide", "Docs\\Guide"}) {
+    std::filesystem::remove("docs/GUIDE.HLP");
+    HelpCompileOutcome outcome = Compile(name);
+    EXPECT_EQ(outcome.status, 0) << name;
+    EXPECT_EQ(outcome.project, "docs/Guide.hpj") << name;
+    EXPECT_EQ(outcome.help_file, "docs/GUIDE.HLP") << name;
+    EXPECT_TRUE(FileExists("docs/GUIDE.HLP")) << name;
+  }
+}
+
+TEST_F(HelpCompilerTest, AMissingProjectFailsAndAHelpFileIsNoProject) {
+  HelpCompileOutcome missing = Compile("nothing");
+  EXPECT_EQ(missing.status, 1);
+  ASSERT_EQ(diagnostics.Messages().size(), 1u);
+  EXPECT_EQ(FormatMessage(diagnostics.Messages()[0]), "Error 1230: project file 'nothing' not found");
+
+  WriteFile("GUIDE.HLP", "a help file");
+  HelpCompileOutcome help = Compile("guide.hlp");
+  EXPECT_EQ(help.status, 2);
+  EXPECT_EQ(ReadFile("GUIDE.HLP"), "a help file");
+}
+
+TEST_F(HelpCompilerTest, TheErrorLogIsRewrittenOnEveryRunAndEndsWithTheSummary) {
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nERRORLOG = guide.err\n[FILES]\nGUIDE.RTF\nnone.rtf\n");
+  HelpCompileOutcome failed = Compile();
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.error_log, "guide.err");
+  EXPECT_EQ(ReadFile("guide.err"),
+            "Error 1230: GUIDE.HPJ, line 5: file 'none.rtf' not found\r\n"
+            "GUIDE.HLP not written: 1 error, 0 warnings\r\n");
+
+  // An existing log is found without regard to case and rewritten in place.
+  std::filesystem::rename("guide.err", "GUIDE.ERR");
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nERRORLOG = guide.err\nICON=x.ico\n[FILES]\nGUIDE.RTF\n");
+  HelpCompileOutcome written = Compile();
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.error_log, "GUIDE.ERR");
+  EXPECT_EQ(ReadFile("GUIDE.ERR"),
+            "Warning 9001: GUIDE.HPJ, line 3: ICON: not yet carried into the help file\r\n"
+            "GUIDE.HLP written: 0 errors, 1 warning\r\n");
+  EXPECT_EQ(written.summary, "GUIDE.HLP written: 0 errors, 1 warning");
+  EXPECT_FALSE(FileExists("guide.err"));
+}
+
+TEST_F(HelpCompilerTest, AnEmptyErrorLogNameWritesNoLog) {
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nerrorlog = \n[FILES]\nGUIDE.RTF\nnone.rtf\n");
+  HelpCompileOutcome outcome = Compile();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.error_log, "");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GUIDE.HPJ", "GUIDE.RTF"}));
+}
+
+TEST_F(HelpCompilerTest, AFailedRunLeavesThePreviousHelpFileAndNoTemporaryFile) {
+  WriteFile("GUIDE.HPJ", "[FILES]\nGUIDE.RTF\n");
+  ASSERT_EQ(Compile().status, 0);
+  std::string previous = ReadFile("GUIDE.HLP");
+
+  // An error in the topic file: a group left open.
+  WriteFile("GUIDE.RTF", "{\\rtf1\\ansi #{\\footnote intro}${\\footnote Changed}\\par\n");
+  HelpCompileOutcome outcome = Compile();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_GT(diagnostics.ErrorCount(), 0);
+  EXPECT_EQ(ReadFile("GUIDE.HLP"), previous);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GUIDE.HLP", "GUIDE.HPJ", "GUIDE.RTF"}));
+}
+
+TEST_F(HelpCompilerTest, SourceDateEpochGivesTheDateAndTheSameBytes) {
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nTITLE=Guide\n[FILES]\nGUIDE.RTF\n[MAP]\nintro 0x10\n");
+  ::setenv("SOURCE_DATE_EPOCH", "1000000000", 1);
+  ASSERT_EQ(Compile().status, 0);
+  std::string first = ReadFile("GUIDE.HLP");
+  ASSERT_EQ(Compile().status, 0);
+  EXPECT_EQ(ReadFile("GUIDE.HLP"), first);
+
+  auto system = probe::InternalFile(first, "|SYSTEM");
+  ASSERT_TRUE(system);
+  EXPECT_EQ(probe::U32(*system, 6), 1000000000u);
+  auto map = probe::InternalFile(first, "|CTXOMAP");
+  ASSERT_TRUE(map);
+  ASSERT_EQ(probe::U16(*map, 0), 1u);
+  EXPECT_EQ(probe::I32(*map, 2), 16);
+}
+
+}  // namespace
