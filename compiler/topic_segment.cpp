@@ -47,9 +47,7 @@ void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topi
   Update(topic);
   if (place.map == nullptr) return;
   // Written to the file: the line ends counted are the file's.
-  for (const TopicMark& mark : marks_) {
-    place.map->Add(mark.newlines + 1, place.file, place.line_before + mark.line, MarkName(mark));
-  }
+  for (const TopicMark& mark : marks_) Place(mark, mark.newlines + 1, place);
 }
 
 void TopicSegment::Run(const TextChunk& chunk) {
@@ -109,8 +107,7 @@ size_t TopicSegment::Join(OutputFile& out, TopicState& topic, const MarkPlace& p
     ticket = std::max(ticket, out.WriteGathered(text.substr(from, to - from), to_newlines - from_newlines));
     for (; place.map != nullptr && next_mark < marks_.size() && marks_[next_mark].offset <= to; ++next_mark) {
       const TopicMark& mark = marks_[next_mark];
-      place.map->Add(before + mark.newlines - from_newlines + 1, place.file, place.line_before + mark.line,
-                     MarkName(mark));
+      Place(mark, before + mark.newlines - from_newlines + 1, place);
     }
     from = to;
     from_newlines = to_newlines;
@@ -146,24 +143,38 @@ void TopicSegment::WriteRest(std::string_view open, const ScriptLine& line, std:
   WriteLinePiece(*out_, close);
 }
 
-// Notes where the topic or hotspot of line `number` of the chunk, named
-// `name`, is written.
-void TopicSegment::Mark(size_t number, std::string_view name) {
+// Notes where the topic or hotspot of line `number` of the chunk is
+// written, with its names.
+void TopicSegment::Mark(size_t number, bool hotspot, std::string_view name, std::string_view text) {
   size_t offset = out_ == &text_ ? text_.gathered().size() : 0;
-  marks_.push_back({offset, out_->newlines(), number, mark_names_.size(), name.size()});
+  marks_.push_back({offset, out_->newlines(), number, hotspot, mark_names_.size(), name.size(), text.size()});
   mark_names_ += name;
+  mark_names_ += text;
 }
 
-// The same for a hotspot, named by its target (a context string or a macro).
+// The same for a hotspot: its target (a context string or a macro) and its
+// text without the spaces at its ends, as WriteHotspot reads them.
 void TopicSegment::MarkHotspot(const ScriptLine& line, size_t number) {
   if (!keep_marks_) return;
   std::string_view target;
-  ParseView(line.NextLine, ' ', '\n', line.StartNext, target);
-  Mark(number, target);
+  size_t k = ParseView(line.NextLine, ' ', '\n', line.StartNext, target);
+  std::string_view text;
+  ParseView(line.NextLine, '"', '"', k + 1, text);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
+  Mark(number, true, target, text);
 }
 
-std::string_view TopicSegment::MarkName(const TopicMark& mark) const {
-  return std::string_view(mark_names_).substr(mark.name_at, mark.name_size);
+// Adds `mark`, written on line `topic_line` of the topic file, to the map.
+void TopicSegment::Place(const TopicMark& mark, size_t topic_line, const MarkPlace& place) const {
+  std::string_view names = std::string_view(mark_names_).substr(mark.name_at, mark.name_size + mark.text_size);
+  std::string_view name = names.substr(0, mark.name_size);
+  size_t script_line = place.line_before + mark.line;
+  if (mark.hotspot) {
+    place.map->AddHotspot(topic_line, place.file, script_line, name, names.substr(mark.name_size));
+  } else {
+    place.map->AddTopic(topic_line, place.file, script_line, name);
+  }
 }
 
 void TopicSegment::StartTopic(ScriptLine& line, size_t number) {
@@ -179,7 +190,7 @@ void TopicSegment::StartTopic(ScriptLine& line, size_t number) {
   has_title_ = false;
   named_ = true;
   name_ = line.NextWord();
-  if (keep_marks_) Mark(number, name_);
+  if (keep_marks_) Mark(number, false, name_);
   WriteLine(*out_, "#{\\footnote ");
   WriteLine(*out_, name_);
   WriteLine(*out_, "}\n");

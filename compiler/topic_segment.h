@@ -82,9 +82,9 @@ class TopicSegment {
   void Dispatch(ScriptLine& line, size_t number);
   void StartTopic(ScriptLine& line, size_t number);
   struct TopicMark;
-  void Mark(size_t number, std::string_view name);
+  void Mark(size_t number, bool hotspot, std::string_view name, std::string_view text = {});
   void MarkHotspot(const ScriptLine& line, size_t number);
-  std::string_view MarkName(const TopicMark& mark) const;
+  void Place(const TopicMark& mark, size_t topic_line, const MarkPlace& place) const;
   void WriteText(std::string_view text);
   void WriteRest(std::string_view open, const ScriptLine& line, std::string_view close);
 
@@ -111,13 +111,16 @@ class TopicSegment {
   // Where the chunk's topics and hotspots are written: the offset into the
   // text made (for Make) and the line ends before it, of the text made or
   // of the file (for Write), the number of the chunk's line (from 1), and
-  // the topic's or target's name, in mark_names_.
+  // the topic's context string, or the hotspot's target and text, in
+  // mark_names_.
   struct TopicMark {
     size_t offset;
     size_t newlines;
     size_t line;
+    bool hotspot;
     size_t name_at;
     size_t name_size;
+    size_t text_size;
   };
   bool keep_marks_ = false;
   std::vector<TopicMark> marks_;

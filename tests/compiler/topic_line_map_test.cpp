@@ -23,14 +23,15 @@ namespace {
 
 constexpr size_t kBlock = TextChunk::kBlockSize;
 
-TEST(TopicLineMap, ALineBelongsToTheLastTopicOrHotspotAtOrBeforeIt) {
+TEST(TopicLineMap, AProblemBelongsToItsHotspotOnItsLineElseToItsTopic) {
   TopicLineMap map;
-  map.Add(30, "GUIDE.SRC", 2, "intro");
-  map.Add(34, "GUIDE.SRC", 9, "usage");
-  map.Add(34, "GUIDE.SRC", 10, "gloss");  // hotspots that share a line
-  map.Add(34, "GUIDE.SRC", 11, "usage");
-  map.Add(40, "part.src", 1, "more");
-  map.Add(41, "GUIDE.SRC", 3, "back");  // not met in a build, but files are kept apart
+  map.AddHotspot(28, "GUIDE.SRC", 1, "early", "");  // before the first topic
+  map.AddTopic(30, "GUIDE.SRC", 2, "intro");
+  map.AddHotspot(34, "GUIDE.SRC", 9, "usage", "How to");
+  map.AddHotspot(34, "GUIDE.SRC", 10, "gloss", "pic.bmp");  // hotspots that share a line
+  map.AddHotspot(34, "GUIDE.SRC", 11, "usage", "");
+  map.AddTopic(40, "part.src", 1, "more");  // in an included file
+  map.AddHotspot(41, "GUIDE.SRC", 3, "back", "");  // not met in a build, but files are kept apart
   map.EndAt(50);
   struct Case {
     size_t topic_line;
@@ -38,18 +39,20 @@ TEST(TopicLineMap, ALineBelongsToTheLastTopicOrHotspotAtOrBeforeIt) {
     std::optional<ScriptPlace> place;
   } cases[] = {
       {1, "", std::nullopt},
-      {29, "intro", std::nullopt},
-      {30, "", ScriptPlace{"GUIDE.SRC", 2}},
+      {28, "early", ScriptPlace{"GUIDE.SRC", 1}},
+      {29, "", ScriptPlace{"GUIDE.SRC", 1}},
+      {30, "intro", ScriptPlace{"GUIDE.SRC", 2}},
       {33, "", ScriptPlace{"GUIDE.SRC", 2}},
       {33, "gloss", ScriptPlace{"GUIDE.SRC", 2}},  // only the line's own count
-      {34, "", ScriptPlace{"GUIDE.SRC", 11}},
+      {34, "", ScriptPlace{"GUIDE.SRC", 2}},       // a problem of the topic
       {34, "GLOSS", ScriptPlace{"GUIDE.SRC", 10}},
+      {34, "Pic.Bmp", ScriptPlace{"GUIDE.SRC", 10}},
       {34, "usage", ScriptPlace{"GUIDE.SRC", 11}},
-      {34, "other", ScriptPlace{"GUIDE.SRC", 11}},
+      {34, "other", ScriptPlace{"GUIDE.SRC", 2}},
       {39, "gloss", ScriptPlace{"GUIDE.SRC", 10}},
       {40, "", ScriptPlace{"part.src", 1}},
-      {41, "", ScriptPlace{"GUIDE.SRC", 3}},
-      {49, "", ScriptPlace{"GUIDE.SRC", 3}},
+      {41, "back", ScriptPlace{"GUIDE.SRC", 3}},
+      {49, "", ScriptPlace{"part.src", 1}},
       {50, "", std::nullopt},
       {9999, "back", std::nullopt},
   };
