@@ -157,8 +157,12 @@ void ProjectFileReader::Read(std::string_view bytes) {
       case Section::Alias: Alias(lines); break;
       case Section::Windows:
         for (const SourceLine& line : lines.lines) Window(line);
+        if (!lines.lines.empty()) NotYet(lines.lines[0].line, "[WINDOWS]");
         break;
-      case Section::Baggage: project_.baggage = Names(lines, true); break;
+      case Section::Baggage:
+        project_.baggage = Names(lines, true);
+        if (!lines.lines.empty()) NotYet(lines.lines[0].line, "[BAGGAGE]");
+        break;
       case Section::Options:
       case Section::Files: break;
     }
@@ -166,7 +170,10 @@ void ProjectFileReader::Read(std::string_view bytes) {
 }
 
 void ProjectFileReader::SplitSections(std::string_view bytes) {
+  // As the platform's text files are read: a UTF-8 byte order mark is
+  // skipped and a Ctrl-Z ends the text (editors of the time appended one).
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = bytes.substr(0, bytes.find('\x1A'));
   int line = 0;
   size_t start = 0;
   while (start < bytes.size()) {

@@ -198,6 +198,48 @@ class TextRecordBuilder {
   std::string commands_;
 };
 
+// A text record counts its characters in a cushort (at most 32767): a longer
+// paragraph becomes several, cut between pieces outside hotspots, or inside
+// a long run of text.
+constexpr std::size_t kMaxRecordText = 30000;
+
+std::vector<Paragraph> SplitLongParagraph(const Paragraph& paragraph) {
+  std::size_t total = 0;
+  // Each piece adds at most two commands, each a NUL in LinkData2.
+  for (const Inline& piece : paragraph.content) total += piece.text.size() + 2;
+  if (total <= kMaxRecordText) return {paragraph};
+  std::vector<Paragraph> parts;
+  Paragraph part = paragraph;
+  part.content.clear();
+  std::size_t size = 0;
+  bool in_hotspot = false;
+  for (const Inline& piece : paragraph.content) {
+    Inline rest = piece;
+    if (!in_hotspot) {
+      while (rest.kind == InlineKind::Text && size + rest.text.size() > kMaxRecordText) {
+        Inline head = rest;
+        head.text = rest.text.substr(0, kMaxRecordText - size);
+        rest.text.erase(0, head.text.size());
+        if (!head.text.empty()) part.content.push_back(head);
+        parts.push_back(part);
+        part.content.clear();
+        size = 0;
+      }
+      if (size > 0 && size + rest.text.size() + 2 > kMaxRecordText) {
+        parts.push_back(part);
+        part.content.clear();
+        size = 0;
+      }
+    }
+    if (piece.kind == InlineKind::HotspotBegin) in_hotspot = true;
+    if (piece.kind == InlineKind::HotspotEnd) in_hotspot = false;
+    size += rest.text.size() + 2;
+    part.content.push_back(std::move(rest));
+  }
+  parts.push_back(std::move(part));
+  return parts;
+}
+
 std::int32_t TopicPos(std::size_t at, std::size_t capacity) {
   return static_cast<std::int32_t>((at / capacity) * 0x4000 + at % capacity + kTopicBlockHeader);
 }
@@ -215,11 +257,12 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
     const Topic& topic = model.topics[t];
     header_of_topic.push_back(records.size());
     records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
-    for (const Paragraph& paragraph : topic.paragraphs) {
-      TextRecordBuilder builder(layout.fonts, model);
-      records.push_back(builder.Build(paragraph, topic, diagnostics));
-      records.back().topic = static_cast<int>(t);
-    }
+    for (const Paragraph& whole : topic.paragraphs)
+      for (const Paragraph& paragraph : SplitLongParagraph(whole)) {
+        TextRecordBuilder builder(layout.fonts, model);
+        records.push_back(builder.Build(paragraph, topic, diagnostics));
+        records.back().topic = static_cast<int>(t);
+      }
   }
   records.push_back(TopicHeader(nullptr, -1, static_cast<std::uint32_t>(model.topics.size())));
   if (layout.fonts.empty()) layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
