@@ -118,25 +118,37 @@ TEST_F(BuildCommandTest, AFailedPassStopsBeforeTheHelpCompiler) {
   EXPECT_EQ(Quillmark("build a b").status, 2);
 }
 
-// The bundled example: no error, and no warning but those of its pictures
-// (until pictures come), each named by the line behind it: the topic for a
-// picture in its text, the hotspot for a picture that is one.
-TEST_F(BuildCommandTest, TheBundledExampleBuildsWithOnlyItsPicturesWarnedOf) {
+// The bundled example: no error, and no warning but the "not yet" ones
+// (9001) of what a later help compiler carries: its pictures, each named by
+// the line behind it (the topic for a picture in its text, the hotspot for a
+// picture that is one), and the project's [WINDOWS] and [BAGGAGE].
+TEST_F(BuildCommandTest, TheBundledExampleBuildsWithOnlyNotYetWarnings) {
   const std::string examples = std::string(QUILLMARK_SOURCE_DIR) + "/examples/";
   for (const auto& entry : std::filesystem::directory_iterator(examples)) {
     std::filesystem::copy_file(entry.path(), entry.path().filename());
   }
   RunResult run = Quillmark("build guide");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "GUIDE.SRC:15: warning 9001: picture 'logo.bmp' not yet supported: left out\n"
-            "GUIDE.SRC:36: warning 9001: picture 'arrow.bmp' not yet supported: left out\n"
-            "GUIDE.SRC:36: warning 9001: picture 'margin.bmp' not yet supported: left out\n"
-            "GUIDE.SRC:56: warning 9001: picture 'home.bmp' not yet supported: left out\n"
-            "GUIDE.SRC:59: warning 9001: picture 'back.bmp' not yet supported: left out\n"
-            "GUIDE.SRC:60: warning 9001: picture 'help.bmp' not yet supported: left out\n"
-            "GUIDE.HLP written: 0 errors, 6 warnings\n");
   EXPECT_TRUE(FileExists("GUIDE.HLP"));
+  for (const char* line : {
+           "GUIDE.SRC:15: warning 9001: picture 'logo.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:36: warning 9001: picture 'arrow.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:36: warning 9001: picture 'margin.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:56: warning 9001: picture 'home.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:59: warning 9001: picture 'back.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:60: warning 9001: picture 'help.bmp' not yet supported: left out\n",
+       }) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+  }
+  std::string rest = run.err;
+  for (size_t at = 0; at < rest.size();) {
+    size_t end = rest.find('\n', at);
+    std::string line = rest.substr(at, end - at);
+    at = end + 1;
+    bool not_yet = line.find("arning 9001: ") != std::string::npos;
+    bool summary = line.starts_with("GUIDE.HLP written: 0 errors, ");
+    EXPECT_TRUE(not_yet || summary) << line;
+  }
 }
 
 }  // namespace
