@@ -12,19 +12,18 @@
 // part of the word), a backslash before a quote makes it literal.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
-// The folder that holds the running program, as the system reports it
-// (/proc/self/exe); empty when it cannot tell.
-std::string RunningProgramFolder();
-
 // Starts the program named by the first word of `command_line`, directly
 // (never through a shell) and detached: it is not waited for and leaves no
-// zombie. A name with ".exe" is looked up on PATH as named, then without
-// the ending: for a program installed with this one (hcp), first beside the
-// running program, then on PATH. Returns 33 when it was started; otherwise
-// writes one line naming the program to standard error and returns 2 (file
-// not found).
+// zombie. Returns 33 when it was started; otherwise writes one line naming
+// the program to standard error and returns 2 (file not found).
 UINT StartProgram(std::string_view command_line, int show);
 
 // HELP_INDEX starts the help viewer on `help_file`; HELP_QUIT ends the
 // viewer this process started for that file, if it still runs.
 BOOL ShowHelpFile(std::string_view help_file, UINT command);
+
+// The folder that holds the running program, as the system reports it
+// (/proc/self/exe); empty when it cannot tell. StartProgram looks there for
+// the programs installed with this one: "hcp.exe" is an hcp.exe on PATH,
+// else the hcp beside the running program, else an hcp on PATH.
+std::string RunningProgramFolder();
