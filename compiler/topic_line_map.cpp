@@ -29,7 +29,8 @@ void TopicLineMap::Add(Kind kind, size_t topic_line, std::string_view file, size
                        std::string_view name, std::string_view text) {
   // The marks of one file come together, so only the last name is compared.
   if (files_.empty() || files_.back() != file) files_.emplace_back(file);
-  marks_.push_back({topic_line, kind, files_.size() - 1, script_line, names_.size(), name.size(), text.size()});
+  marks_.push_back(
+      {topic_line, kind, files_.size() - 1, script_line, names_.size(), name.size(), text.size()});
   names_ += name;
   names_ += text;
 }

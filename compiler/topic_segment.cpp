@@ -167,7 +167,8 @@ void TopicSegment::MarkHotspot(const ScriptLine& line, size_t number) {
 
 // Adds `mark`, written on line `topic_line` of the topic file, to the map.
 void TopicSegment::Place(const TopicMark& mark, size_t topic_line, const MarkPlace& place) const {
-  std::string_view names = std::string_view(mark_names_).substr(mark.name_at, mark.name_size + mark.text_size);
+  std::string_view names =
+      std::string_view(mark_names_).substr(mark.name_at, mark.name_size + mark.text_size);
   std::string_view name = names.substr(0, mark.name_size);
   size_t script_line = place.line_before + mark.line;
   if (mark.hotspot) {

@@ -56,7 +56,9 @@ TEST(TopicLineMap, AProblemBelongsToItsHotspotOnItsLineElseToItsTopic) {
       {50, "", std::nullopt},
       {9999, "back", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(map.Find(c.topic_line, c.name), c.place) << c.topic_line << " " << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(map.Find(c.topic_line, c.name), c.place) << c.topic_line << " " << c.name;
+  }
   map.Clear();
   EXPECT_EQ(map.Find(30), std::nullopt);
 }

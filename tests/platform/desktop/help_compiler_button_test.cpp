@@ -57,8 +57,10 @@ TEST(HelpCompilerButton, WritesTheHelpFileAndTheErrorFileBesideTheMetascript) {
       .Then("press Compile RTF", ClickMainButton(driver, 1100))
       .Then("see the success message", AnswerBox(driver, IDOK))
       .Then("press Help Compiler", ClickMainButton(driver, 1101))
-      .Then("the help file and the error file appear",
-            [] { return Written("guide.hlp") && Written("guide.err") && ReadFile(ResolveName("guide.err")).find("written") != std::string::npos; });
+      .Then("the help file and the error file appear", [] {
+        return Written("guide.hlp") && Written("guide.err") &&
+               ReadFile(ResolveName("guide.err")).find("written") != std::string::npos;
+      });
   EndWithExit(driver);
   EXPECT_EQ(driver.Run(), 0);
 
