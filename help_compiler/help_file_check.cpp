@@ -39,6 +39,9 @@ void CheckContainer(const HelpFile& help, std::vector<std::string>& problems) {
       problems.push_back(name + ": its reserved space runs past the end of the file");
     extents.emplace_back(offset, std::uint64_t{offset} + std::max<std::uint64_t>(reserved, used + 9));
   };
+  const InternalFile& directory = help.directory_file;
+  check_file("the directory", directory.offset, directory.reserved_space, directory.used_space);
+  if (directory.flags != 4) problems.push_back("the directory: FileFlags " + std::to_string(directory.flags) + ", not 4");
   for (const InternalFile& file : help.files) check_file(file.name, file.offset, file.reserved_space, file.used_space);
   std::sort(extents.begin(), extents.end());
   for (std::size_t i = 1; i < extents.size(); ++i)
@@ -52,6 +55,16 @@ void CheckContainer(const HelpFile& help, std::vector<std::string>& problems) {
   }
   for (const char* needed : {"|SYSTEM", "|TOPIC", "|FONT", "|CONTEXT"})
     if (!help.File(needed)) problems.push_back(std::string("no ") + needed);
+}
+
+// The header fields that tell a 3.1 viewer the tree's key and data types
+// (Structure) and kind (Flags), as the Windows 3.1 compiler wrote them. The
+// page size is the tree's own choice.
+void CheckTreeHeader(const std::string& name, const BTree& tree, const char* structure, std::uint16_t flags,
+                     std::vector<std::string>& problems) {
+  if (tree.structure != structure)
+    problems.push_back(name + ": Structure '" + tree.structure + "', not '" + structure + "'");
+  if (tree.flags != flags) problems.push_back(name + ": Flags " + Hex(tree.flags) + ", not " + Hex(flags));
 }
 
 void CheckTree(const std::string& name, const BTree& tree, std::vector<std::string>& problems) {
@@ -188,6 +201,8 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
     problems.push_back("font " + std::to_string(font) + " is used, |FONT has " + std::to_string(help.fonts.size()));
   for (std::int32_t picture : missing_pictures)
     problems.push_back("picture |bm" + std::to_string(picture) + " is used and missing");
+  if (help.font_face_size != 20 && !help.face_names.empty())
+    problems.push_back("|FONT: face names of " + std::to_string(help.font_face_size) + " bytes, not 20");
   for (const StoredFont& font : help.fonts)
     if (font.face >= help.face_names.size())
       problems.push_back("|FONT: a descriptor names face " + std::to_string(font.face) + " of " +
@@ -227,6 +242,27 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
     }
   }
   if (help.keyword_tree && !help.File("|KWDATA")) problems.push_back("|KWBTREE without |KWDATA");
+  if (help.keyword_tree && help.File("|KWMAP")) {
+    // One entry per leaf page: the number of its first keyword, and the page.
+    const BTree& tree = *help.keyword_tree;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> expected;
+    std::uint32_t first = 0;
+    for (std::size_t i = 0; i < tree.leaf_pages.size(); ++i) {
+      expected.emplace_back(first, tree.leaf_pages[i]);
+      first += static_cast<std::uint32_t>(tree.leaf_counts[i]);
+    }
+    if (help.keyword_map != expected)
+      problems.push_back("|KWMAP does not list each leaf page of |KWBTREE with the number of its first keyword");
+  }
+  // Scroll and NonScroll name records of their own topic.
+  std::set<std::int32_t> positions;
+  for (const TopicLink& link : help.links) positions.insert(link.position);
+  for (const StoredTopic& topic : help.topics)
+    for (std::int32_t region : {topic.scroll, topic.non_scroll})
+      if (region != -1 && (region <= topic.position || !positions.count(region) ||
+                           (topic.next_topic != -1 && region >= topic.next_topic)))
+        problems.push_back("topic " + std::to_string(topic.number) + ": a region starts at " +
+                           Hex(static_cast<std::uint32_t>(region)) + ", which is no record of the topic");
 }
 
 }  // namespace
@@ -235,9 +271,19 @@ std::vector<std::string> CheckHelpFile(const HelpFile& help) {
   std::vector<std::string> problems = help.problems_while_reading;
   CheckContainer(help, problems);
   CheckTree("the directory", help.directory, problems);
-  if (help.context) CheckTree("|CONTEXT", *help.context, problems);
-  if (help.titles) CheckTree("|TTLBTREE", *help.titles, problems);
-  if (help.keyword_tree) CheckTree("|KWBTREE", *help.keyword_tree, problems);
+  CheckTreeHeader("the directory", help.directory, "z4", 0x0402, problems);
+  if (help.context) {
+    CheckTree("|CONTEXT", *help.context, problems);
+    CheckTreeHeader("|CONTEXT", *help.context, "L4", 0x0002, problems);
+  }
+  if (help.titles) {
+    CheckTree("|TTLBTREE", *help.titles, problems);
+    CheckTreeHeader("|TTLBTREE", *help.titles, "Lz", 0x0002, problems);
+  }
+  if (help.keyword_tree) {
+    CheckTree("|KWBTREE", *help.keyword_tree, problems);
+    CheckTreeHeader("|KWBTREE", *help.keyword_tree, "i24", 0x0002, problems);
+  }
   CheckSystem(help, problems);
   CheckTopicChain(help, problems);
   CheckTopicBlocks(help, problems);

@@ -22,6 +22,10 @@ constexpr std::size_t kTopicHeaderSize = 28;
 // starts at 12: a body holds at most this many bytes.
 constexpr std::size_t kMaxDecodedBody = 0x4000 - kTopicBlockHeaderSize;
 constexpr std::uint16_t kMaxLevels = 16;
+// More than any record's text (TopicLength is at most 32767 characters);
+// a larger DataLen2 is damage, and expanding phrases to it could exhaust
+// memory.
+constexpr std::int32_t kMaxDecodedText = 1 << 20;
 
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -187,6 +191,7 @@ BTree ReadBTree(std::string_view content, const std::string& what, BTreeKeyKind 
     next = leaf.I16();
     if (count < 0) Fail(page_name + ": " + std::to_string(count) + " entries");
     tree.leaf_pages.push_back(page);
+    tree.leaf_counts.push_back(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       BTreeEntry entry;
       entry.key = ReadKey(leaf, kind);
@@ -247,8 +252,8 @@ class Reader {
     help_.first_free_block = header.I32();
     help_.entire_file_size = header.U32();
 
-    InternalFile directory = ReadInternalFile("the directory", help_.directory_start);
-    help_.directory = ReadBTree(directory.content, "the directory", BTreeKeyKind::String, 4);
+    help_.directory_file = ReadInternalFile("the directory", help_.directory_start);
+    help_.directory = ReadBTree(help_.directory_file.content, "the directory", BTreeKeyKind::String, 4);
     for (const BTreeEntry& entry : help_.directory.entries) {
       InternalFile file = ReadInternalFile(entry.key, KeyNumber(entry.data));
       help_.files.push_back(std::move(file));
@@ -333,6 +338,7 @@ class Reader {
     if (descriptors_at < faces_at) Fail("|FONT: the descriptors stand before the face names");
     std::size_t face_size = faces ? (descriptors_at - faces_at) / faces : 20;
     if (faces && face_size == 0) Fail("|FONT: face names of no size");
+    help_.font_face_size = face_size;
     cursor.Seek(faces_at);
     for (int i = 0; i < faces; ++i) {
       std::string_view name = cursor.Bytes(face_size);
@@ -449,7 +455,7 @@ class Reader {
       link.data_len1 = cursor.I32();
       link.record_type = cursor.U8();
       if (link.data_len1 < static_cast<std::int32_t>(kTopicLinkSize) || link.block_size < link.data_len1 ||
-          link.data_len2 < 0)
+          link.data_len2 < 0 || link.data_len2 > kMaxDecodedText)
         Fail(where + ": sizes " + std::to_string(link.block_size) + "/" + std::to_string(link.data_len1) +
              "/" + std::to_string(link.data_len2));
       std::string_view data1 = cursor.Bytes(link.data_len1 - kTopicLinkSize);
@@ -661,9 +667,14 @@ class Reader {
     const InternalFile* data_file = help_.File("|KWDATA");
     if (!data_file) Fail("|KWBTREE without |KWDATA");
     std::string_view data = data_file->content;
+    std::size_t total = 0;
     for (const BTreeEntry& entry : help_.keyword_tree->entries) {
       Cursor fields(entry.data, "|KWBTREE: " + entry.key);
       std::uint16_t count = fields.U16();
+      // Each keyword has its own run of |KWDATA; counts beyond its size are
+      // damage (and could make the reader repeat the same offsets for ever).
+      total += count;
+      if (total > data.size() / 4) Fail("|KWBTREE counts more topics than |KWDATA holds");
       std::uint32_t at = fields.U32();
       Cursor offsets(data, "|KWDATA, keyword '" + entry.key + "'");
       offsets.Seek(at);

@@ -44,6 +44,7 @@ struct BTree {
   BTreeKeyKind key_kind = BTreeKeyKind::String;
   std::vector<BTreeEntry> entries;
   std::vector<std::uint16_t> leaf_pages;  // in chain order
+  std::vector<std::size_t> leaf_counts;   // entries on each of them
   std::string pages;  // TotalPages × PageSize bytes, for lookups
   std::size_t leaf_data_size = 0;  // fixed part after the key (0: STRINGZ)
 };
@@ -151,12 +152,14 @@ struct HelpFile {
   std::uint64_t actual_size = 0;
 
   std::vector<InternalFile> files;  // in directory order
+  InternalFile directory_file;      // the directory's FILEHEADER (content: the tree)
   BTree directory;
   SystemHeader system;
   std::vector<std::string> phrases;
   std::vector<std::string> face_names;
   std::vector<StoredFont> fonts;
   std::uint16_t font_facenames_offset = 0;
+  std::size_t font_face_size = 0;  // bytes of each face name
   std::vector<TopicBlockHeader> blocks;
   std::vector<TopicLink> links;
   std::vector<StoredTopic> topics;  // without HC31's closing empty header

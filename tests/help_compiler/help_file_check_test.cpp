@@ -102,13 +102,26 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
        [](Files& f) {
          TreeOptions o;
          o.structure = "i24";
-         std::string data;
-         Put16(data, 1);
-         Put32(data, 0);
-         FileOf(f, "|KWBTREE") = BuildTree({{"beta\0"s, data}, {"Alpha\0"s, data}}, o);
-         FileOf(f, "|KWDATA") = Key32(0);
+         std::string first, second;
+         Put16(first, 1);
+         Put32(first, 0);
+         Put16(second, 1);
+         Put32(second, 4);
+         FileOf(f, "|KWBTREE") = BuildTree({{"beta\0"s, first}, {"Alpha\0"s, second}}, o);
+         FileOf(f, "|KWDATA") = Key32(0) + Key32(17);
        },
        {}, none_b, false, "|KWBTREE: key 'Alpha' does not sort after 'beta'"},
+      {"keywords that count more topics than |KWDATA holds", none_t,
+       [](Files& f) {
+         TreeOptions o;
+         o.structure = "i24";
+         std::string data;  // two topics each, from the same place
+         Put16(data, 2);
+         Put32(data, 0);
+         FileOf(f, "|KWBTREE") = BuildTree({{"alpha\0"s, data}, {"beta\0"s, data}}, o);
+         FileOf(f, "|KWDATA") = Key32(0) + Key32(17) + Key32(0);
+       },
+       {}, none_b, true, "|KWBTREE counts more topics than |KWDATA holds"},
       {"EntireFileSize", none_t, none_f, {}, [](std::string& b) { Set32(b, 12, Get32(b, 12) + 1); }, false,
        "EntireFileSize"},
       {"ReservedSpace below UsedSpace + 9", none_t, none_f, {.sorted = true, .slack = -1}, none_b, false,
@@ -118,6 +131,43 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
       {"PrevBlock that names another link", none_t,
        [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + Get32(FileOf(f, "|TOPIC"), 12) + 8, 0x40); }, {}, none_b,
        false, "as the one before"},
+      {"a later version's keyword tree", none_t,
+       [](Files& f) {
+         TreeOptions o;
+         o.structure = "F24";
+         std::string data;
+         Put16(data, 1);
+         Put32(data, 0);
+         FileOf(f, "|KWBTREE") = BuildTree({{"alpha\0"s, data}}, o);
+         FileOf(f, "|KWDATA") = Key32(0);
+       },
+       {}, none_b, false, "|KWBTREE: Structure 'F24', not 'i24'"},
+      {"face names of a later version's size", none_t,
+       [](Files& f) {
+         std::string& font = FileOf(f, "|FONT");
+         font[6] = 8 + 32;
+         font.insert(28, 12, '\0');
+       },
+       {}, none_b, false, "|FONT: face names of 32 bytes, not 20"},
+      {"|KWMAP that names another page", none_t,
+       [](Files& f) {
+         TreeOptions o;
+         o.structure = "i24";
+         std::string data;
+         Put16(data, 1);
+         Put32(data, 0);
+         FileOf(f, "|KWBTREE") = BuildTree({{"alpha\0"s, data}}, o);
+         FileOf(f, "|KWDATA") = Key32(0);
+         std::string map;
+         Put16(map, 1);
+         Put32(map, 0);
+         Put16(map, 1);  // the only leaf is page 0
+         FileOf(f, "|KWMAP") = map;
+       },
+       {}, none_b, false, "|KWMAP does not list each leaf page"},
+      {"a scrolling region in another topic", none_t,
+       [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + 21 + 20, Get32(FileOf(f, "|TOPIC"), 12 + 21 + 24)); }, {},
+       none_b, false, "topic 0: a region starts at"},
       {"a block header that names another first link", none_t, [](Files& f) { Set32(FileOf(f, "|TOPIC"), 4, 0x20); },
        {}, none_b, false, "|TOPIC block 0: FirstTopicLink 0x00000020, not 0x0000000C"},
       {"NextBlock outside the blocks", none_t, [](Files& f) { Set32(FileOf(f, "|TOPIC"), 12 + 12, 0x7FF0); }, {},

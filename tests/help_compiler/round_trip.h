@@ -44,7 +44,20 @@ inline std::string Quoted(const std::string& text) {
 inline std::string ExpectedText(const Topic& topic) {
   std::string text;
   for (const Paragraph& paragraph : topic.paragraphs) {
-    for (const Inline& piece : paragraph.content) {
+    const std::vector<Inline>& content = paragraph.content;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      const Inline& piece = content[i];
+      // Pictures are left out for now; a hotspot made only of pictures
+      // shows their file names instead.
+      if (piece.kind == InlineKind::Picture) {
+        std::size_t from = i, to = i;
+        while (from > 0 && content[from - 1].kind == InlineKind::Picture) --from;
+        while (to + 1 < content.size() && content[to + 1].kind == InlineKind::Picture) ++to;
+        if (from > 0 && content[from - 1].kind == InlineKind::HotspotBegin && to + 1 < content.size() &&
+            content[to + 1].kind == InlineKind::HotspotEnd)
+          text += piece.text;
+        continue;
+      }
       switch (piece.kind) {
         case InlineKind::Text: text += piece.text; break;
         case InlineKind::LineBreak: text += "[br]"; break;

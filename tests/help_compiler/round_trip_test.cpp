@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 #include "help_compiler/help_file_writer.h"
+#include "help_compiler/project_file_reader.h"
+#include "help_compiler/topic_file_reader.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -128,4 +133,27 @@ TEST(RoundTripTest, ThirtyThousandTopicsAreAllFound) {
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(built - start).count()),
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(read - built).count()),
               help.context->levels, help.keyword_tree->levels);
+}
+
+// The bundled example as the compiler reads it (project file and topic file
+// into its model) against what the reader finds in the help file built from
+// that model.
+TEST(RoundTripTest, TheBundledExampleReadsBackAsItsModelMeantIt) {
+  namespace fs = std::filesystem;
+  TestFolder folder;
+  for (const char* name : {"guide.src", "reference.src", "guide_ids.h", "license.txt"})
+    fs::copy_file(fs::path(QUILLMARK_SOURCE_DIR) / "examples" / name, name);
+  std::string command = std::string(QUILLMARK_BINARY_DIR) + "/app/quillmark compile guide >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Project project;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadProjectFile("GUIDE.HPJ", project, diagnostics));
+  HelpModel model;
+  for (const ProjectName& file : project.topic_files)
+    ASSERT_TRUE(ReadTopicFile(file.path, file.name, model, diagnostics)) << file.name;
+  ASSERT_EQ(model.topics.size(), 4u);
+  std::string bytes = BuildHelpFile(project, model, diagnostics);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(diagnostics.ErrorCount(), 0);
+  round_trip::ExpectReadBack(project, model, ReadBack(bytes));
 }
