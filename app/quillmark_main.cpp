@@ -4,11 +4,13 @@
 //   quillmark configure NAME [--editor CMD]   store the settings
 //   quillmark dump FILE.HLP             show and check a help file
 //   quillmark hc PROJECT                compile a help project into a help file
+//   quillmark build [SOURCE] [--werror] compile, then the help compiler on the project file
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <optional>
@@ -17,6 +19,9 @@
 
 #include "compiler/build_driver.h"
 #include "compiler/messages.h"
+#include "app/build_command.h"
+#include "app/hc_command.h"
+#include "app/usage_error.h"
 #include "compiler/script_check.h"
 #include "help_compiler/dump.h"
 #include "help_compiler/help_compiler.h"
@@ -31,8 +36,6 @@
 #include "shell/settings.h"
 
 namespace {
-
-constexpr int kUsageError = 2;
 
 // The metascript that Compile RTF builds: [Quillmark] QLK, read as it does.
 std::string StoredSource() {
@@ -58,14 +61,11 @@ void ShowWarnings(const std::vector<ScriptWarning>& warnings, bool as_errors) {
   }
 }
 
-int Build(const std::optional<std::string>& source);
-
-// With --werror the check runs first, and a warning stops the build before
-// it touches a file. Otherwise the check reads the metascript on a thread
-// of its own while the build runs, and its warnings follow the build's
-// messages.
-int Compile(const std::optional<std::string>& source, bool werror) {
-  std::string name = source ? *source : StoredSource();
+// Runs `build` with the check of the metascript it reads. With --werror the
+// check runs first, and a warning stops the build before it touches a file.
+// Otherwise the check reads the metascript on a thread of its own while the
+// build runs, and its warnings follow the build's messages.
+int WithScriptCheck(const std::string& name, bool werror, const std::function<int()>& build) {
   if (werror) {
     std::vector<ScriptWarning> warnings = CheckScript(name);
     ShowWarnings(warnings, true);
@@ -74,21 +74,29 @@ int Compile(const std::optional<std::string>& source, bool werror) {
                    DeriveNames(name).InFilename.c_str());
       return 1;
     }
-    return Build(source);
+    return build();
   }
-  std::future<std::vector<ScriptWarning>> check = std::async(std::launch::async | std::launch::deferred, CheckScript, name);
-  int status = Build(source);
+  std::future<std::vector<ScriptWarning>> check =
+      std::async(std::launch::async | std::launch::deferred, CheckScript, name);
+  int status = build();
   ShowWarnings(check.get(), false);
   return status;
 }
 
-int Build(const std::optional<std::string>& source) {
-  if (!source) return CompileRTF() == 1 ? 0 : 1;
-  if (MakeHelp(*source) != 1) return 1;
-  Start = IDS_SUCCESS;
-  Title = IDS_CAPTION;
-  InfoBox(Start, Title);
-  return 0;
+int Compile(const std::optional<std::string>& source, bool werror) {
+  return WithScriptCheck(source ? *source : StoredSource(), werror, [&] {
+    if (!source) return CompileRTF() == 1 ? 0 : 1;
+    if (MakeHelp(*source) != 1) return 1;
+    Start = IDS_SUCCESS;
+    Title = IDS_CAPTION;
+    InfoBox(Start, Title);
+    return 0;
+  });
+}
+
+int Build(const std::optional<std::string>& source, bool werror) {
+  return WithScriptCheck(source ? *source : StoredSource(), werror,
+                         [&] { return BuildHelp(source, werror); });
 }
 
 // Says on standard error what in NAME the configuration dialog would not
@@ -138,29 +146,6 @@ int Configure(const std::string& name, const std::optional<std::string>& editor)
   return 0;
 }
 
-// A usage error as one line that names the program and the bad word, and a
-// line that points to the help.
-int UsageError(CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
-  std::string where = "quillmark";
-  std::string message = error.what();
-  std::vector<CLI::App*> parsed = app.get_subcommands();
-  if (!parsed.empty()) {
-    where += " " + parsed.front()->get_name();
-  } else {
-    // Nothing was taken for a command: name the first word given.
-    for (int i = 1; i < argc; ++i) {
-      std::string word = argv[i];
-      if (word.empty()) continue;
-      message = word[0] == '-' ? "unknown option '" + word + "'" : "unknown command '" + word + "'";
-      break;
-    }
-    if (argc < 2) message = "no command given";
-  }
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", where.c_str(),
-               message.c_str(), where.c_str());
-  return kUsageError;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,24 +178,25 @@ int main(int argc, char** argv) {
   CLI::App* dump = app.add_subcommand("dump", "Show what a help file holds and check it against the format");
   dump->add_option("FILE", help_file, "the help file (FILE.HLP)")->required();
   std::string project;
-  CLI::App* hc = app.add_subcommand(
-      "hc", "Compile the help project PROJECT into a help file (PROJECT.HLP beside it)");
-  hc->add_option("PROJECT", project, "the project file (guide, GUIDE.HPJ, docs/guide.hpj)")
-      ->required();
+  CLI::App* hc = app.add_subcommand("hc", kHelpCompilerDescription);
+  AddProjectArgument(*hc, project);
+
+  std::optional<std::string> build_source;
+  bool warnings_are_errors = false;
+  CLI::App* build = app.add_subcommand(
+      "build", "Compile SOURCE (or the stored metascript), then its project file into a help file");
+  build->add_option("SOURCE", build_source, "the metascript (guide, guide.src, docs/guide)");
+  build->add_flag("--werror", warnings_are_errors,
+                  "treat warnings as errors: the help file is not written (the last one stays)");
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForAllHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForVersion& version) {
-    return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    return UsageError(app, error, argc, argv);
+    return EndOnParseError("quillmark", app, error, argc, argv);
   }
   if (compile->parsed()) return Compile(source, werror);
   if (dump->parsed()) return RunDump(help_file, std::cout, std::cerr);
   if (hc->parsed()) return CompileHelpProject(project);
+  if (build->parsed()) return Build(build_source, warnings_are_errors);
   return Configure(name, editor);
 }
