@@ -202,6 +202,19 @@ BTree ReadBTree(std::string_view content, const std::string& what, BTreeKeyKind 
   return tree;
 }
 
+TextPiece TextOf(std::string text) {
+  TextPiece piece;
+  piece.text = std::move(text);
+  return piece;
+}
+
+TextPiece ParagraphEnd() {
+  TextPiece piece;
+  piece.kind = TextPiece::Kind::ParagraphEnd;
+  piece.code = 0x82;
+  return piece;
+}
+
 struct TopicStream {
   std::string bytes;                     // decoded bodies, one after the other
   std::vector<std::size_t> block_start;  // where each block's body starts in `bytes`
@@ -533,8 +546,8 @@ class Reader {
     if (link.record_type == 0x23) {
       // Tables: the strings are kept, the cell layout is not read.
       for (std::string& text : strings) {
-        record.pieces.push_back({TextPiece::Kind::Text, 0, std::move(text), 0, true});
-        record.pieces.push_back({TextPiece::Kind::ParagraphEnd, 0x82, {}, 0, true});
+        record.pieces.push_back(TextOf(std::move(text)));
+        record.pieces.push_back(ParagraphEnd());
       }
       return record;
     }
@@ -558,7 +571,7 @@ class Reader {
     std::size_t next_string = 0;
     while (true) {
       if (next_string < strings.size() && !strings[next_string].empty())
-        record.pieces.push_back({TextPiece::Kind::Text, 0, strings[next_string], 0, true});
+        record.pieces.push_back(TextOf(strings[next_string]));
       ++next_string;
       if (cursor.AtEnd()) {
         Problem(where + ": the formatting has no end (0xFF)");
@@ -622,13 +635,17 @@ class Reader {
         piece.value = cursor.I32();
         break;
       case 0xEA: case 0xEB: case 0xEE: case 0xEF: {
-        piece.kind = Kind::ExternalJump;
+        piece.kind = piece.code & 1 ? Kind::Jump : Kind::Popup;
         piece.visible = piece.code == 0xEA || piece.code == 0xEB;
         std::uint16_t length = cursor.U16();
         Cursor data(cursor.Bytes(length), where + ", jump");
-        data.U8();  // kind
+        std::uint8_t kind = data.U8();
         piece.value = data.I32();
-        piece.text = std::string(data.Bytes(data.Remaining()));
+        if (kind == 1) piece.window_number = data.U8();
+        if (kind == 4 || kind == 6) piece.file = data.StringZ();
+        if (kind == 6) piece.window = data.StringZ();
+        if (kind != 0 && kind != 1 && kind != 4 && kind != 6)
+          Fail(where + ": a jump of kind " + std::to_string(kind));
         break;
       }
       default:

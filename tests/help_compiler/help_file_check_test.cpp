@@ -61,6 +61,22 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
       {"a table record is read without its cells",
        [](std::vector<Link>& l) { l.push_back(Link{0x23, "\x08\x80\x02\x02\x00\x00"s, "cell\0"s}); }, none_f, {},
        none_b, false, ""},
+      {"a jump into another file names a hash of that file",
+       [](std::vector<Link>& l) {
+         std::string target = "\x04"s + HashBytes("nowhere") + "other.hlp\0"s;
+         std::string length;
+         Put16(length, static_cast<std::uint32_t>(target.size()));
+         l[3] = TextLink("\xEB"s + length + target + "\x89\x82\xFF", {"", "x", "", ""});
+       },
+       none_f, {}, none_b, false, ""},
+      {"a jump into a window |SYSTEM does not define",
+       [](std::vector<Link>& l) {
+         std::string target = "\x01"s + HashBytes("second") + "\x03";
+         l[3] = TextLink("\xEB\x06\x00"s + target + "\x89\x82\xFF", {"", "x", "", ""});
+       },
+       none_f, {}, none_b, false, "a jump into window 3, and |SYSTEM has 0 WINDOW records"},
+      {"a jump by topic number", [](std::vector<Link>& l) { l[3] = TextLink("\xE1\x01\x00\x00\x00\x89\xFF"s, {"", "x", ""}); },
+       none_f, {}, none_b, false, "hotspots of a Windows 3.0 file"},
       {"jump to a hash |CONTEXT lacks",
        [](std::vector<Link>& l) { l[1] = TextLink("\xE3"s + HashBytes("nowhere") + "\x89\xFF", {"", "x", ""}); },
        none_f, {}, none_b, false, "which |CONTEXT lacks"},
