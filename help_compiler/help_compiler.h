@@ -18,7 +18,9 @@ struct HelpCompileOutcome {
   std::string project;     // the project file as found; empty when it was not
   std::string help_file;   // where the help file goes; empty when unknown
   std::string error_log;   // the error log written; empty when none
-  std::string log_failure; // why the error log could not be written
+  // Why the error log could not be written; the status says only whether
+  // the help file was.
+  std::string log_failure;
   std::string summary;     // "GUIDE.HLP written: 0 errors, 1 warning"
 };
 

@@ -1,5 +1,6 @@
 #include "help_compiler/map_header_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,7 @@ void MapReader::ReadHeader(const std::string& name, const std::string& path, int
     return;
   }
   Source header{name, depth, false, 0};
+  bytes.resize(std::min(bytes.size(), bytes.find('\x1A')));  // Ctrl-Z ends a text file
   size_t start = 0;
   int line = 0;
   while (start < bytes.size()) {

@@ -128,6 +128,7 @@ class ProjectFileReader {
   bool Position(std::string_view field, WindowDefinition& window);
   bool Colour(std::string_view field, std::optional<std::uint32_t>& colour);
   std::vector<ProjectName> Names(const SectionLines& lines, bool must_exist);
+  void Bitmaps(const SectionLines& lines);
 
   Project& project_;
   Diagnostics& diagnostics_;
@@ -152,12 +153,16 @@ void ProjectFileReader::Read(std::string_view bytes) {
       case Section::Config:
         for (const SourceLine& line : lines.lines) project_.config_macros.push_back(line.text);
         break;
-      case Section::Bitmaps: project_.bitmaps = Names(lines, false); break;
+      case Section::Bitmaps: Bitmaps(lines); break;
       case Section::Alias: Alias(lines); break;
       case Section::Windows:
         for (const SourceLine& line : lines.lines) Window(line);
+        if (!lines.lines.empty()) NotYet(lines.lines[0].line, "[WINDOWS]");
         break;
-      case Section::Baggage: project_.baggage = Names(lines, true); break;
+      case Section::Baggage:
+        project_.baggage = Names(lines, true);
+        if (!lines.lines.empty()) NotYet(lines.lines[0].line, "[BAGGAGE]");
+        break;
       case Section::Options:
       case Section::Files: break;
     }
@@ -165,7 +170,10 @@ void ProjectFileReader::Read(std::string_view bytes) {
 }
 
 void ProjectFileReader::SplitSections(std::string_view bytes) {
+  // As the platform's text files are read: a UTF-8 byte order mark is
+  // skipped and a Ctrl-Z ends the text (editors of the time appended one).
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = bytes.substr(0, bytes.find('\x1A'));
   int line = 0;
   size_t start = 0;
   while (start < bytes.size()) {
@@ -329,6 +337,22 @@ std::vector<ProjectName> ProjectFileReader::Names(const SectionLines& lines, boo
     names.push_back(std::move(name));
   }
   return names;
+}
+
+// Pictures are looked for in the BMROOT folders when the project gives them,
+// else as the other files are. A missing one is reported where the pictures
+// are read.
+void ProjectFileReader::Bitmaps(const SectionLines& lines) {
+  if (project_.bitmap_roots.empty()) {
+    project_.bitmaps = Names(lines, false);
+    return;
+  }
+  Project pictures;
+  pictures.folder = project_.folder;
+  pictures.roots = project_.bitmap_roots;
+  for (const SourceLine& line : lines.lines) {
+    project_.bitmaps.push_back({line.text, FindProjectFile(pictures, line.text), line.line});
+  }
 }
 
 void ProjectFileReader::Files(const SectionLines* lines) {

@@ -18,6 +18,8 @@ struct GroupState {
   bool hidden = false;
   Alignment alignment = Alignment::Left;
   Destination destination = Destination::Body;
+  int opened_topic = 0;  // where the group's brace stands
+  int opened_line = 0;
 };
 
 bool IsHotspotStyle(const CharacterFormat& f) { return f.underline || f.double_underline || f.strike; }
@@ -64,7 +66,11 @@ class TopicFileReader {
     for (RtfToken token = tokens_.Next(); token.kind != RtfTokenKind::End; token = tokens_.Next()) {
       line_ = token.line;
       switch (token.kind) {
-        case RtfTokenKind::GroupStart: groups_.push_back(groups_.back()); break;
+        case RtfTokenKind::GroupStart:
+          groups_.push_back(groups_.back());
+          groups_.back().opened_topic = topic_number_;
+          groups_.back().opened_line = line_;
+          break;
         case RtfTokenKind::GroupEnd: EndGroup(); break;
         case RtfTokenKind::ControlWord: ControlWord(token); break;
         case RtfTokenKind::ControlSymbol: ControlSymbol(token.word[0]); break;
@@ -73,7 +79,12 @@ class TopicFileReader {
       }
     }
     if (groups_.size() > 1) {
-      diagnostics_.Error(topic_message::kBrokenRtf, {name_, 0, topic_number_, line_},
+      // The innermost open group names the place to look, unless it is the
+      // document's own group: then its closing brace is what is missing.
+      bool document = groups_.size() == 2;
+      int topic = document ? std::max(1, topic_number_ - (topic_ ? 0 : 1)) : groups_.back().opened_topic;
+      int line = document ? line_ : groups_.back().opened_line;
+      diagnostics_.Error(topic_message::kBrokenRtf, {name_, 0, topic, line},
                          "a group is left open at the end of the file");
       return false;
     }

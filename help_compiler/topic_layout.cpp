@@ -198,40 +198,57 @@ class TextRecordBuilder {
   std::string commands_;
 };
 
+// A text record counts its characters in a cushort (at most 32767): a longer
+// paragraph becomes several, cut between pieces outside hotspots, or inside
+// a long run of text.
+constexpr std::size_t kMaxRecordText = 30000;
+
+std::vector<Paragraph> SplitLongParagraph(const Paragraph& paragraph) {
+  std::size_t total = 0;
+  // Each piece adds at most two commands, each a NUL in LinkData2.
+  for (const Inline& piece : paragraph.content) total += piece.text.size() + 2;
+  if (total <= kMaxRecordText) return {paragraph};
+  std::vector<Paragraph> parts;
+  Paragraph part = paragraph;
+  part.content.clear();
+  std::size_t size = 0;
+  bool in_hotspot = false;
+  for (const Inline& piece : paragraph.content) {
+    Inline rest = piece;
+    if (!in_hotspot) {
+      while (rest.kind == InlineKind::Text && size + rest.text.size() > kMaxRecordText) {
+        Inline head = rest;
+        head.text = rest.text.substr(0, kMaxRecordText - size);
+        rest.text.erase(0, head.text.size());
+        if (!head.text.empty()) part.content.push_back(head);
+        parts.push_back(part);
+        part.content.clear();
+        size = 0;
+      }
+      if (size > 0 && size + rest.text.size() + 2 > kMaxRecordText) {
+        parts.push_back(part);
+        part.content.clear();
+        size = 0;
+      }
+    }
+    if (piece.kind == InlineKind::HotspotBegin) in_hotspot = true;
+    if (piece.kind == InlineKind::HotspotEnd) in_hotspot = false;
+    size += rest.text.size() + 2;
+    part.content.push_back(std::move(rest));
+  }
+  parts.push_back(std::move(part));
+  return parts;
+}
+
 std::int32_t TopicPos(std::size_t at, std::size_t capacity) {
   return static_cast<std::int32_t>((at / capacity) * 0x4000 + at % capacity + kTopicBlockHeader);
 }
 
-}  // namespace
-
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         Diagnostics& diagnostics, std::size_t capacity) {
-  TopicLayout layout;
-  std::vector<Record> records;
-  std::vector<std::size_t> header_of_topic;
-  // Descriptor lookups are linear in the number of fonts, which stays small:
-  // a topic file has few combinations of face, size, style and colour.
-  for (std::size_t t = 0; t < model.topics.size(); ++t) {
-    const Topic& topic = model.topics[t];
-    header_of_topic.push_back(records.size());
-    records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
-    // A topic without text still gets one empty paragraph: without a text
-    // record its TOPICOFFSET would be the next topic's, and its context
-    // strings would lead there.
-    static const std::vector<Paragraph> kEmptyTopic(1);
-    for (const Paragraph& paragraph : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs) {
-      TextRecordBuilder builder(layout.fonts, model);
-      records.push_back(builder.Build(paragraph, topic, diagnostics));
-      records.back().topic = static_cast<int>(t);
-    }
-  }
-  records.push_back(TopicHeader(nullptr, -1, static_cast<std::uint32_t>(model.topics.size())));
-  if (layout.fonts.empty()) layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
-
-  // Places: a topic header must be followed in its own block by the start of
-  // the next record, so that the topic's TOPICPOS and TOPICOFFSET name the
-  // same block. A header that would end a block starts the next one, and so
-  // do the headers of empty topics just before it.
+// Places: a topic header must be followed in its own block by the start of
+// the next record, so that the topic's TOPICPOS and TOPICOFFSET name the same
+// block. A header that would end a block starts the next one, and so do the
+// headers of empty topics just before it. Returns the end of the stream.
+std::size_t PlaceRecords(std::vector<Record>& records, std::size_t capacity) {
   std::size_t at = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
     std::size_t in_block = at % capacity;
@@ -250,25 +267,31 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
     records[r].at = at;
     at += records[r].bytes.size();
   }
+  return at;
+}
 
-  // TOPICOFFSET: the block of a record's start times 0x8000, plus the
-  // characters of the text records that start earlier in that block.
-  std::vector<std::uint32_t> offset_of_record(records.size());
+// TOPICOFFSET of each record: the block of its start times 0x8000, plus the
+// characters of the text records that start earlier in that block.
+std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, std::size_t capacity) {
+  std::vector<std::uint32_t> offsets(records.size());
   std::size_t block = static_cast<std::size_t>(-1);
   std::uint32_t characters = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
     std::size_t b = records[r].at / capacity;
-    if (b != block) { block = b; characters = 0; }
-    offset_of_record[r] = static_cast<std::uint32_t>(b * 0x8000 + characters);
+    if (b != block) {
+      block = b;
+      characters = 0;
+    }
+    offsets[r] = static_cast<std::uint32_t>(b * 0x8000 + characters);
     characters += records[r].characters;
   }
-  for (std::size_t t = 0; t < model.topics.size(); ++t) {
-    layout.topic_offsets.push_back(offset_of_record[header_of_topic[t]]);
-    layout.topic_positions.push_back(
-        static_cast<std::uint32_t>(TopicPos(records[header_of_topic[t]].at, capacity)));
-  }
+  return offsets;
+}
 
-  // Links between records, and the topic headers' fields.
+// The links between records, and the topic headers' sizes, regions, next
+// topic and browse neighbours.
+void PatchRecords(std::vector<Record>& records, const BrowseLinks& browse,
+                  const std::vector<std::uint32_t>& topic_offsets, std::size_t capacity) {
   for (std::size_t r = 0; r < records.size(); ++r) {
     Record& record = records[r];
     std::uint32_t previous = r == 0 ? kNone : TopicPos(records[r - 1].at, capacity);
@@ -279,43 +302,79 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
     std::size_t end = r + 1;
     std::uint32_t size = static_cast<std::uint32_t>(record.bytes.size());
     while (end < records.size() && !records[end].header) size += records[end++].bytes.size();
-    if (record.topic < 0) {
-      PatchU32(record.bytes, kHeaderBlockSize, size);
-      continue;
-    }
     PatchU32(record.bytes, kHeaderBlockSize, size);
+    if (record.topic < 0) continue;  // the closing header
     bool has_text = r + 1 < records.size() && !records[r + 1].header;
     PatchU32(record.bytes, kHeaderScroll, has_text ? TopicPos(records[r + 1].at, capacity) : kNone);
     PatchU32(record.bytes, kHeaderNextTopic,
              end < records.size() ? TopicPos(records[end].at, capacity) : kNone);
     std::size_t t = static_cast<std::size_t>(record.topic);
     if (t < browse.previous.size() && browse.previous[t] >= 0)
-      PatchU32(record.bytes, kHeaderBrowseBack, layout.topic_offsets[browse.previous[t]]);
+      PatchU32(record.bytes, kHeaderBrowseBack, topic_offsets[browse.previous[t]]);
     if (t < browse.next.size() && browse.next[t] >= 0)
-      PatchU32(record.bytes, kHeaderBrowseFor, layout.topic_offsets[browse.next[t]]);
+      PatchU32(record.bytes, kHeaderBrowseFor, topic_offsets[browse.next[t]]);
   }
+}
 
-  // The stream of bodies, cut into blocks.
-  std::string stream(at, '\0');
+// The stream of bodies cut into blocks, each with the links around its start.
+std::vector<TopicBlock> CutIntoBlocks(const std::vector<Record>& records, std::size_t end,
+                                      std::size_t capacity) {
+  std::string stream(end, '\0');
   for (const Record& record : records) stream.replace(record.at, record.bytes.size(), record.bytes);
-  std::size_t block_count = (stream.size() + capacity - 1) / capacity;
+  std::vector<TopicBlock> blocks;
   std::size_t r = 0;
   std::int32_t last_link = -1;
   std::int32_t last_header = 0;
-  for (std::size_t b = 0; b < block_count; ++b) {
+  for (std::size_t b = 0; b * capacity < stream.size(); ++b) {
     TopicBlock out;
     out.last_topic_link = last_link;
     out.last_topic_header = last_header;
-    std::size_t block_end = (b + 1) * capacity;
-    for (; r < records.size() && records[r].at < block_end; ++r) {
+    for (; r < records.size() && records[r].at < (b + 1) * capacity; ++r) {
       std::int32_t pos = TopicPos(records[r].at, capacity);
       if (out.first_topic_link == -1) out.first_topic_link = pos;
       last_link = pos;
       if (records[r].header) last_header = pos;
     }
     out.body = stream.substr(b * capacity, capacity);
-    layout.blocks.push_back(std::move(out));
+    blocks.push_back(std::move(out));
   }
+  return blocks;
+}
+
+}  // namespace
+
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
+                         Diagnostics& diagnostics, std::size_t capacity) {
+  TopicLayout layout;
+  std::vector<Record> records;
+  std::vector<std::size_t> header_of_topic;
+  for (std::size_t t = 0; t < model.topics.size(); ++t) {
+    const Topic& topic = model.topics[t];
+    header_of_topic.push_back(records.size());
+    records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
+    // A topic without text still gets one empty paragraph: without a text
+    // record its TOPICOFFSET would be the next topic's, and its context
+    // strings would lead there.
+    static const std::vector<Paragraph> kEmptyTopic(1);
+    for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs)
+      for (const Paragraph& paragraph : SplitLongParagraph(whole)) {
+        TextRecordBuilder builder(layout.fonts, model);
+        records.push_back(builder.Build(paragraph, topic, diagnostics));
+        records.back().topic = static_cast<int>(t);
+      }
+  }
+  records.push_back(TopicHeader(nullptr, -1, static_cast<std::uint32_t>(model.topics.size())));
+  if (layout.fonts.empty())
+    layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
+
+  std::size_t end = PlaceRecords(records, capacity);
+  std::vector<std::uint32_t> offsets = RecordOffsets(records, capacity);
+  for (std::size_t header : header_of_topic) {
+    layout.topic_offsets.push_back(offsets[header]);
+    layout.topic_positions.push_back(static_cast<std::uint32_t>(TopicPos(records[header].at, capacity)));
+  }
+  PatchRecords(records, browse, layout.topic_offsets, capacity);
+  layout.blocks = CutIntoBlocks(records, end, capacity);
   return layout;
 }
 

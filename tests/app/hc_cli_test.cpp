@@ -51,6 +51,24 @@ TEST_F(HcCommandTest, TheBundledExampleCompilesIntoAHelpFile) {
   EXPECT_EQ(Quillmark("hc guide").status, 0);  // without extension, in another case
 }
 
+TEST_F(HcCommandTest, AProjectCompiledInAnotherFolderFindsItsFiles) {
+  // `compile docs/guide` names DOCS/GUIDE.RTF and DOCS/GUIDE.HHH relative to
+  // this folder, and guide_ids.h and license.txt as the metascript gave them:
+  // found beside the project file. (The metascript's .INCLUDE is read from
+  // this folder.)
+  const std::string examples = std::string(QUILLMARK_SOURCE_DIR) + "/examples/";
+  std::filesystem::create_directory("docs");
+  for (const char* name : {"guide.src", "guide_ids.h", "license.txt"}) {
+    std::filesystem::copy_file(examples + name, std::string("docs/") + name);
+  }
+  std::filesystem::copy_file(examples + "reference.src", "reference.src");
+  ASSERT_EQ(Quillmark("compile docs/guide").status, 0);
+  RunResult run = Quillmark("hc docs/guide");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("Error "), std::string::npos) << run.err;
+  EXPECT_TRUE(FileExists("docs/GUIDE.HLP"));
+}
+
 TEST_F(HcCommandTest, ExitStatusesTellWrittenFailedAndUsage) {
   EXPECT_EQ(Quillmark("hc").status, 2);
   EXPECT_EQ(Quillmark("hc a b").status, 2);

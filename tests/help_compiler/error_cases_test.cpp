@@ -21,7 +21,14 @@ struct ErrorCase {
   std::string project;  // GUIDE.HPJ, with CR LF for each "\n"
   std::string message;  // the line expected among the messages
   bool written;         // GUIDE.HLP written
+  std::string topic_file = kTopicFile;  // GUIDE.RTF
 };
+
+// A topic file of one topic "intro" whose text is `body`.
+std::string Topic(const std::string& body, const std::string& context = "intro") {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n#{\\footnote " + context +
+         "}\n${\\footnote Welcome}\n" + body + "\\par\n}\n";
+}
 
 std::string Repeat(const std::string& piece, int times) {
   std::string text;
@@ -47,6 +54,10 @@ const ErrorCase kCases[] = {
      "Error 1230: needs_gone.h, line 2: file 'gone.h' not found", false},
     {"missing baggage file", kFiles + "[BAGGAGE]\ngone.txt\n",
      "Error 1230: GUIDE.HPJ, line 4: file 'gone.txt' not found", false},
+    {"baggage not yet", kFiles + "[BAGGAGE]\nGUIDE.RTF\n",
+     "Warning 9001: GUIDE.HPJ, line 4: [BAGGAGE]: not yet carried into the help file", true},
+    {"windows not yet", kFiles + "[WINDOWS]\nmain=\"Guide\"\n",
+     "Warning 9001: GUIDE.HPJ, line 4: [WINDOWS]: not yet carried into the help file", true},
     {"no [FILES]", "[OPTIONS]\nTITLE=x\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
      false},
     {"empty [FILES]", "[FILES]\n; none\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
@@ -153,6 +164,35 @@ const ErrorCase kCases[] = {
      "Warning 3133: GUIDE.HPJ, line 5: build tag 'ADVANCED' given twice", true},
     {"more than 32 build tags", kFiles + "[BUILDTAGS]\n" + ManyBuildTags(),
      "Warning 3011: GUIDE.HPJ, line 36: more than 32 build tags: 'T33' ignored", true},
+
+    // Topic files, and the names that must lead to a topic.
+    {"jump to no topic", kFiles,
+     "Warning 4113: GUIDE.RTF, topic 1: unresolved jump or pop-up 'gloss_x'", true,
+     Topic("See {\\uldb the glossary}{\\v gloss_x}.")},
+    {"pop-up to no topic", kFiles,
+     "Warning 4113: GUIDE.RTF, topic 1: unresolved jump or pop-up 'nowhere'", true,
+     Topic("{\\ul a word}{\\v nowhere}")},
+    {"unresolved jumps left out at WARNING=2", "[OPTIONS]\nWARNING=2\n" + kFiles, "", true,
+     Topic("{\\uldb x}{\\v gloss_x}")},
+    {"CONTENTS of no topic", "[OPTIONS]\nCONTENTS=nowhere\n" + kFiles,
+     "Warning 4056: GUIDE.HPJ, line 2: CONTENTS names 'nowhere', which no topic defines: the "
+     "first topic is the contents",
+     true},
+    {"[MAP] name of no topic", kFiles + "[MAP]\n#include <ids.h>\n",
+     "Warning 4098: ids.h, line 2: [MAP] names 'gone', which no topic defines", true},
+    {"alias of no topic", kFiles + "[ALIAS]\nstart = gone\n",
+     "Warning 4098: GUIDE.HPJ, line 4: alias 'start' names 'gone', which no topic defines", true},
+    {"context string given twice", kFiles,
+     "Warning 4011: GUIDE.RTF, topic 2: context string 'intro' already used", true,
+     Topic("One.\\page\n#{\\footnote intro}\nTwo.")},
+    {"invalid context string", kFiles,
+     "Warning 4031: GUIDE.RTF, topic 1: invalid context string 'bad-name'", true,
+     Topic("Text.", "bad-name")},
+    {"group left open", kFiles,
+     "Error 4639: GUIDE.RTF, topic 1: a group is left open at the end of the file", false,
+     "{\\rtf1\\ansi #{\\footnote intro}Text.\\par\n"},
+    {"topic file that is a folder", "[FILES]\nfolder.rtf\n",
+     "Error 1230: GUIDE.HPJ, line 2: file 'folder.rtf' not found", false},
 };
 
 class ErrorCaseTest : public FolderTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -160,7 +200,9 @@ class ErrorCaseTest : public FolderTest, public ::testing::WithParamInterface<Er
 TEST_P(ErrorCaseTest, GivesItsMessageAndWritesTheHelpFileOnlyWithoutErrors) {
   const ErrorCase& c = GetParam();
   WriteFile("GUIDE.HPJ", Crlf(c.project));
-  WriteFile("GUIDE.RTF", kTopicFile);
+  WriteFile("GUIDE.RTF", c.topic_file);
+  WriteFile("ids.h", "#define intro 1\n#define gone 2\n");
+  WriteFile("folder.rtf/inside", "");
   WriteFile("needs_gone.h", "intro 1\n#include <gone.h>\n");
   WriteFile("loop.h", "#include <loop.h>\n");
   WriteFile("open.h", "intro 1\n/* never closed\nintro 2\n");

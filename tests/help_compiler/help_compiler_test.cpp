@@ -101,6 +101,15 @@ TEST_F(HelpCompilerTest, AnEmptyErrorLogNameWritesNoLog) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"GUIDE.HPJ", "GUIDE.RTF"}));
 }
 
+TEST_F(HelpCompilerTest, ALogThatCannotBeWrittenIsSaidButTheHelpFileStands) {
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nERRORLOG=no/such/folder/guide.err\n[FILES]\nGUIDE.RTF\n");
+  HelpCompileOutcome outcome = Compile();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(FileExists("GUIDE.HLP"));
+  EXPECT_EQ(outcome.error_log, "no/such/folder/guide.err");
+  EXPECT_FALSE(outcome.log_failure.empty());
+}
+
 TEST_F(HelpCompilerTest, AFailedRunLeavesThePreviousHelpFileAndNoTemporaryFile) {
   WriteFile("GUIDE.HPJ", "[FILES]\nGUIDE.RTF\n");
   ASSERT_EQ(Compile().status, 0);

@@ -2,7 +2,6 @@
 // reader of help files finds in the bytes it wrote.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 
 #include "help_compiler/context_hash.h"
@@ -181,74 +180,26 @@ TEST(HelpFileRoundTripTest, TheReaderFindsWhatTheTopicFileMeant) {
   EXPECT_EQ(diagnostics.Messages().size(), 2u);
 }
 
-TEST(HelpFileRoundTripTest, ThirtyThousandTopicsAreAllFound) {
+// Records whose sizes need the long forms of the compressed integers: 8,000
+// font changes (TopicSize over 16383) and a paragraph longer than a block.
+TEST(HelpFileRoundTripTest, LongParagraphsAreReadBackWhole) {
+  std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}#{\\footnote a}";
+  for (int i = 0; i < 4000; ++i) rtf += "{\\b x}y";
+  rtf += "\\par " + std::string(9000, 'z') + "\\par}";
   HelpModel model;
-  model.faces = {{"Arial", 3}};
-  Project project;
-  project.name = "BIG.HPJ";
-  constexpr int kTopics = 30000;
-  for (int t = 0; t < kTopics; ++t) {
-    Topic topic;
-    topic.file = "BIG.RTF";
-    topic.number = t + 1;
-    std::string n = std::to_string(t);
-    topic.context_strings.push_back({"topic_" + n, 0});
-    topic.title = SourceText{"Topic number " + n, 0};
-    topic.keywords.push_back({"keyword " + n, 0});
-    topic.keywords.push_back({"shared", 0});
-    topic.browse.push_back({"all:" + std::string(6 - std::min<std::size_t>(6, n.size()), '0') + n, 0});
-    Paragraph paragraph;
-    Inline text;
-    text.text = "Text of topic " + n + ", see ";
-    Inline begin;
-    begin.kind = InlineKind::HotspotBegin;
-    begin.text = "topic_" + std::to_string((t + 1) % kTopics);
-    Inline label;
-    label.text = "the next";
-    Inline end;
-    end.kind = InlineKind::HotspotEnd;
-    paragraph.content = {text, begin, label, end};
-    topic.paragraphs.push_back(paragraph);
-    model.topics.push_back(std::move(topic));
-    if (t % 1000 == 0) project.map.push_back({"topic_" + n, t, "BIG.HPJ", t + 1});
-  }
   Diagnostics diagnostics;
-  auto start = std::chrono::steady_clock::now();
-  std::string bytes = BuildHelpFile(project, model, diagnostics);
-  auto built = std::chrono::steady_clock::now();
-  ASSERT_FALSE(bytes.empty());
-  EXPECT_EQ(diagnostics.Messages().size(), 0u);
-  std::printf("30,000 topics: %zu bytes in %lld ms\n", bytes.size(),
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(built - start).count()));
-
-  HelpFileRead read = ReadHelpFile(bytes);
+  ASSERT_TRUE(ReadTopicFileText(rtf, "LONG.RTF", model, diagnostics));
+  Project project;
+  project.name = "LONG.HPJ";
+  HelpFileRead read = ReadHelpFile(BuildHelpFile(project, model, diagnostics));
   ASSERT_TRUE(read.file) << read.error;
-  const HelpFile& help = *read.file;
-  EXPECT_EQ(CheckHelpFile(help), std::vector<std::string>{});
-  ASSERT_EQ(help.topics.size(), static_cast<std::size_t>(kTopics));
-  ASSERT_TRUE(help.context && help.keyword_tree && help.titles);
-  EXPECT_GE(help.context->levels, 2);
-  EXPECT_GE(help.keyword_tree->levels, 2);
-  for (int t = 0; t < kTopics; ++t) {
-    std::string n = std::to_string(t);
-    auto context = LookUp(*help.context, Int32Key(ContextHash("topic_" + n)));
-    ASSERT_TRUE(context) << t;
-    ASSERT_EQ(help.TopicAt(static_cast<std::uint8_t>((*context)[0]) |
-                           static_cast<std::uint8_t>((*context)[1]) << 8 |
-                           static_cast<std::uint8_t>((*context)[2]) << 16 |
-                           static_cast<std::uint32_t>(static_cast<std::uint8_t>((*context)[3])) << 24),
-              &help.topics[t]);
-    ASSERT_TRUE(LookUp(*help.keyword_tree, "keyword " + n)) << t;
-    ASSERT_EQ(help.topics[t].title, "Topic number " + n);
-    if (t + 1 < kTopics) {
-      ASSERT_EQ(help.topics[t].browse_forward, static_cast<std::int32_t>(help.topics[t + 1].offset));
-    }
-  }
-  auto shared = LookUp(*help.keyword_tree, "shared");
-  ASSERT_TRUE(shared);
-  EXPECT_EQ(static_cast<std::uint8_t>((*shared)[0]) | static_cast<std::uint8_t>((*shared)[1]) << 8, kTopics);
-  ASSERT_EQ(help.map.size(), 30u);
-  EXPECT_EQ(help.TopicAt(help.map[29].offset), &help.topics[29000]);
+  EXPECT_EQ(CheckHelpFile(*read.file), std::vector<std::string>{});
+  ASSERT_EQ(read.file->topics.size(), 1u);
+  const StoredTopic& topic = read.file->topics[0];
+  ASSERT_EQ(topic.records.size(), 2u);
+  for (std::size_t p = 0; p < 2; ++p)
+    EXPECT_EQ(StoredText(*read.file, topic.records[p]), ModelText(model, model.topics[0].paragraphs[p]));
+  EXPECT_EQ(topic.records[1].text_length, 9000u + 3);
 }
 
 }  // namespace

@@ -79,7 +79,12 @@ TEST_F(ProjectFileReaderTest, ReadsEverySectionOfTheGeneratedProject) {
   WriteFile("GUIDE.RTF", "{\\rtf1}");
   WriteFile("license.txt", "free");
   Project project = Read();
-  EXPECT_EQ(Lines(), std::vector<std::string>{});
+  // Windows and baggage are read and checked, but not written yet.
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         "Warning 9001: GUIDE.HPJ, line 40: [WINDOWS]: not yet carried into the "
+                         "help file",
+                         "Warning 9001: GUIDE.HPJ, line 44: [BAGGAGE]: not yet carried into the "
+                         "help file"}));
 
   EXPECT_EQ(project.name, "GUIDE.HPJ");
   EXPECT_EQ(project.help_file, "GUIDE.HLP");
@@ -139,12 +144,12 @@ TEST_F(ProjectFileReaderTest, ReadsEverySectionOfTheGeneratedProject) {
 
 TEST_F(ProjectFileReaderTest, SectionsKeysAndBlanksAreReadWithoutRegardToCase) {
   WriteFile("sub/Help.hpj",
-            "; a comment\n[options]\n  Title  =  A title  \n  copyright= (c) us\n"
+            "\xEF\xBB\xBF; a comment\n[options]\n  Title  =  A title  \n  copyright= (c) us\n"
             "ErrorLog = help.err\ncompress = no\n[Files]\n  topics.rtf  \n"
-            "[alias]\n a = b \n[windows]\nsec = , , 1, (255, 0, 0)\n");
+            "[alias]\n a = b \n[windows]\nsec = , , 1, (255, 0, 0)\n\x1A[junk after Ctrl-Z\n");
   WriteFile("sub/TOPICS.RTF", "{\\rtf1}");
   Project project = Read("sub/Help.hpj");
-  EXPECT_EQ(Lines(), std::vector<std::string>{});
+  ASSERT_EQ(Lines().size(), 1u);  // [WINDOWS] not yet
   EXPECT_EQ(project.help_file, "sub/HELP.HLP");
   EXPECT_EQ(project.title, "A title");
   EXPECT_EQ(project.copyright, "(c) us");
@@ -188,6 +193,14 @@ TEST_F(ProjectFileReaderTest, NamesAreFoundInRootFoldersElseBesideTheProjectElse
   EXPECT_EQ(rooted.topic_files[0].path, "docs/TEXT/beside.rtf");
   EXPECT_EQ(rooted.topic_files[1].path, "docs/more/B.rtf");
 
+  // Pictures: in the BMROOT folders when given.
+  WriteFile("docs/PICS.HPJ", "[OPTIONS]\nBMROOT=art\n[FILES]\nbeside.rtf\n[BITMAPS]\nlogo.bmp\n");
+  WriteFile("docs/art/LOGO.BMP", "BM");
+  WriteFile("docs/logo.bmp", "BM");
+  Project pictures = Read("docs/PICS.HPJ");
+  ASSERT_EQ(pictures.bitmaps.size(), 1u);
+  EXPECT_EQ(pictures.bitmaps[0].path, "docs/art/LOGO.BMP");
+
   Project lookup;
   lookup.roots = {"docs/TEXT"};
   EXPECT_EQ(FindProjectFile(lookup, "b.rtf"), "");  // neither in the root nor here
@@ -203,7 +216,7 @@ TEST_F(ProjectFileReaderTest, MapHeadersNestCommentAndNumberInDecimalAndHex) {
             "  #  include \"one.h\"\n");
   WriteFile("t.rtf", "{\\rtf1}");
   WriteFile("one.h", "#ifndef ONE_H\n#define ONE_H\n#include <two.h>\n#endif\n");
-  WriteFile("two.h", "/* two */ #define in_two 2\n");
+  WriteFile("two.h", "/* two */ #define in_two 2\n\x1A\x1A junk");
   Project project = Read("P.HPJ");
   EXPECT_EQ(Lines(), std::vector<std::string>{});
   ASSERT_EQ(project.map.size(), 4u);

@@ -155,13 +155,25 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(TopicFileReaderTest, AnOpenGroupAtTheEndIsAnErrorNamingTheTopic) {
-  HelpModel model;
-  Diagnostics diagnostics;
-  EXPECT_FALSE(ReadTopicFileText(kPrologue + "A\\page\n{\\b B\n\\page C", "T.RTF", model, diagnostics));
-  ASSERT_EQ(diagnostics.Messages().size(), 1u);
-  EXPECT_EQ(FormatMessage(diagnostics.Messages()[0]),
-            "Error 4639: T.RTF, topic 3: a group is left open at the end of the file");
+TEST(TopicFileReaderTest, AnOpenGroupAtTheEndIsAnErrorNamingTheTopicWhereItOpened) {
+  struct {
+    std::string rtf;
+    int topic;
+    int line;
+  } cases[] = {
+      {"{\\rtf1 A\\page\n{\\b B\n\\page C", 2, 2},  // the bold group of topic 2
+      {"{\\rtf1 A\\page\nB\\page\nC\n", 3, 3},       // the document's closing brace
+      {"{\\rtf1 A\\page\nB\\page\n", 2, 2},           // ... after a last \\page
+  };
+  for (const auto& c : cases) {
+    HelpModel model;
+    Diagnostics diagnostics;
+    EXPECT_FALSE(ReadTopicFileText(c.rtf, "T.RTF", model, diagnostics)) << c.rtf;
+    ASSERT_EQ(diagnostics.Messages().size(), 1u) << c.rtf;
+    EXPECT_EQ(FormatMessage(diagnostics.Messages()[0]),
+              "Error 4639: T.RTF, topic " + std::to_string(c.topic) + ": a group is left open at the end of the file");
+    EXPECT_EQ(diagnostics.Messages()[0].place.source_line, c.line) << c.rtf;
+  }
 }
 
 TEST(TopicFileReaderTest, EveryTopicAndHotspotKnowsItsLine) {

@@ -137,4 +137,45 @@ TEST(TopicLayoutTest, APictureIsLeftOutWithAWarningAndAPictureHotspotShowsItsNam
   EXPECT_EQ(diagnostics.Messages()[0].place.source_line, 9);
 }
 
+// A text record counts its characters in 15 bits: a paragraph of 70,000
+// characters becomes records of at most 32767, the text kept whole and in
+// order, hotspots uncut.
+TEST(TopicLayoutTest, AParagraphTooLongForOneRecordBecomesSeveral) {
+  HelpModel model;
+  model.faces = {{"Arial", 3}};
+  Topic topic;
+  Paragraph paragraph;
+  std::string expected;
+  for (int i = 0; i < 7; ++i) {
+    Inline text;
+    text.text = std::string(9990, static_cast<char>('a' + i));
+    paragraph.content.push_back(text);
+    Inline begin;
+    begin.kind = InlineKind::HotspotBegin;
+    begin.text = "x";
+    Inline label;
+    label.text = "hot" + std::to_string(i);
+    Inline end;
+    end.kind = InlineKind::HotspotEnd;
+    paragraph.content.insert(paragraph.content.end(), {begin, label, end});
+    expected += text.text + "{jump 00000028}" + label.text + "{/}";
+  }
+  topic.paragraphs.push_back(paragraph);
+  model.topics.push_back(topic);
+  Diagnostics diagnostics;
+  std::vector<probe::TopicRecord> records =
+      probe::TopicRecords(UncompressedTopicFile(LayOutTopics(model, {}, diagnostics)));
+  ASSERT_GT(records.size(), 4u);
+  std::string text;
+  for (std::size_t r = 1; r + 1 < records.size(); ++r) {
+    EXPECT_LE(records[r].characters, 32767u);
+    EXPECT_EQ(records[r].characters, records[r].data2.size());
+    std::string marks = probe::TextMarks(records[r]);
+    ASSERT_EQ(marks.substr(0, 4), "{f0}");
+    ASSERT_EQ(marks.substr(marks.size() - 5), "{par}");
+    text += marks.substr(4, marks.size() - 9);
+  }
+  EXPECT_EQ(text, expected);
+}
+
 }  // namespace
