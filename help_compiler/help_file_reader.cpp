@@ -72,10 +72,11 @@ class Cursor {
     return Byte(b, 0) | Byte(b, 1) << 8 | Byte(b, 2) << 16 | Byte(b, 3) << 24;
   }
   std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-  std::string StringZ() {
+  std::string StringZ() { return std::string(StringZView()); }
+  std::string_view StringZView() {
     std::size_t end = bytes_.find('\0', pos_);
     if (end == std::string_view::npos) Fail(what_ + ": a string at offset " + std::to_string(pos_) + " has no end");
-    std::string result(bytes_.substr(pos_, end - pos_));
+    std::string_view result = bytes_.substr(pos_, end - pos_);
     pos_ = end + 1;
     return result;
   }
@@ -124,20 +125,23 @@ int CompareKeyword(std::string_view a, std::string_view b) {
   return CompareBytes(a, b);
 }
 
+// The number in the first four bytes of a key or data (0 for fewer).
 std::uint32_t KeyNumber(std::string_view key) {
-  Cursor cursor(key, "key");
-  return cursor.U32();
+  if (key.size() < 4) return 0;
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(key[i])) << (8 * i);
+  return v;
 }
 
 // One entry of a page: key, then the leaf's data or an index entry's page.
-std::string ReadKey(Cursor& cursor, BTreeKeyKind kind) {
-  if (kind == BTreeKeyKind::String || kind == BTreeKeyKind::Keyword) return cursor.StringZ();
-  return std::string(cursor.Bytes(4));
+std::string_view ReadKey(Cursor& cursor, BTreeKeyKind kind) {
+  if (kind == BTreeKeyKind::String || kind == BTreeKeyKind::Keyword) return cursor.StringZView();
+  return cursor.Bytes(4);
 }
 
-std::string ReadLeafData(Cursor& cursor, const BTree& tree) {
-  if (tree.leaf_data_size == 0) return cursor.StringZ();
-  return std::string(cursor.Bytes(tree.leaf_data_size));
+std::string_view ReadLeafData(Cursor& cursor, const BTree& tree) {
+  if (tree.leaf_data_size == 0) return cursor.StringZView();
+  return cursor.Bytes(tree.leaf_data_size);
 }
 
 std::string_view Page(const BTree& tree, std::uint16_t page, const std::string& what) {
@@ -194,8 +198,8 @@ BTree ReadBTree(std::string_view content, const std::string& what, BTreeKeyKind 
     tree.leaf_counts.push_back(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       BTreeEntry entry;
-      entry.key = ReadKey(leaf, kind);
-      entry.data = ReadLeafData(leaf, tree);
+      entry.key = std::string(ReadKey(leaf, kind));
+      entry.data = std::string(ReadLeafData(leaf, tree));
       tree.entries.push_back(std::move(entry));
     }
   }
@@ -784,7 +788,7 @@ std::optional<std::string> LookUp(const BTree& tree, std::string_view key) {
       std::int16_t count = index.I16();
       std::uint16_t child = index.U16();  // PreviousPage: the leftmost child
       for (int i = 0; i < count; ++i) {
-        std::string entry_key = ReadKey(index, tree.key_kind);
+        std::string_view entry_key = ReadKey(index, tree.key_kind);
         std::uint16_t entry_page = index.U16();
         if (CompareKeys(tree, entry_key, key) > 0) break;
         child = entry_page;
@@ -796,10 +800,10 @@ std::optional<std::string> LookUp(const BTree& tree, std::string_view key) {
     std::int16_t count = leaf.I16();
     leaf.Seek(8);
     for (int i = 0; i < count; ++i) {
-      std::string entry_key = ReadKey(leaf, tree.key_kind);
-      std::string data = ReadLeafData(leaf, tree);
+      std::string_view entry_key = ReadKey(leaf, tree.key_kind);
+      std::string_view data = ReadLeafData(leaf, tree);
       int order = CompareKeys(tree, entry_key, key);
-      if (order == 0) return data;
+      if (order == 0) return std::string(data);
       if (order > 0) break;
     }
   } catch (const ReadError&) {
