@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <stdexcept>
 
@@ -26,6 +25,9 @@ constexpr std::uint16_t kMaxLevels = 16;
 // a larger DataLen2 is damage, and expanding phrases to it could exhaust
 // memory.
 constexpr std::int32_t kMaxDecodedText = 1 << 20;
+// Phrase-compressed text of all records together: real files expand a few
+// times at most; this much more is damage.
+constexpr std::uint64_t kExpansionLimit = 16u << 20;
 
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -271,8 +273,13 @@ class Reader {
 
     help_.directory_file = ReadInternalFile("the directory", help_.directory_start);
     help_.directory = ReadBTree(help_.directory_file.content, "the directory", BTreeKeyKind::String, 4);
+    // Internal files do not overlap, so their contents add up to less than
+    // the file; more is damage (and copying it could exhaust memory).
+    std::uint64_t contents = 0;
     for (const BTreeEntry& entry : help_.directory.entries) {
       InternalFile file = ReadInternalFile(entry.key, KeyNumber(entry.data));
+      contents += file.used_space;
+      if (contents > bytes_.size()) Fail("the directory's files add up to more than the file holds");
       help_.files.push_back(std::move(file));
     }
   }
@@ -290,11 +297,6 @@ class Reader {
       Fail(name + ": " + std::to_string(file.used_space) + " bytes at " + Hex(offset) + " run past the end of the file");
     file.content = std::string(cursor.Bytes(file.used_space));
     return file;
-  }
-
-  std::string_view Content(std::string_view name) {
-    const InternalFile* file = help_.File(name);
-    return file ? std::string_view(file->content) : std::string_view();
   }
 
   void ReadSystem() {
@@ -438,6 +440,9 @@ class Reader {
       if (code & 1) text.push_back(' ');
       if (text.size() > decoded_length) break;
     }
+    expanded_ += text.size();
+    if (expanded_ > kExpansionLimit + 64 * bytes_.size())
+      Fail(where + ": the phrases expand to more text than a help file of this size holds");
     if (text.size() != decoded_length)
       Problem(where + ": its text decodes to " + std::to_string(text.size()) + " bytes, not " +
               std::to_string(decoded_length));
@@ -728,6 +733,7 @@ class Reader {
 
   std::string_view bytes_;
   HelpFile help_;
+  std::uint64_t expanded_ = 0;  // text made from phrases so far
 };
 
 }  // namespace

@@ -207,6 +207,12 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
          FileOf(f, "|TOPIC") = FileOf(f, "|TOPIC").substr(0, 12) + "\x02" "a" "\x05\x00"s;
        },
        {}, none_b, true, "|TOPIC block 0: a copy reaches 6 bytes back from byte 1, before the start"},
+      {"two names for one large file", none_t, [](Files& f) { FileOf(f, "|bm0") = std::string(4000, 'x'); }, {},
+       [](std::string& b) {
+         std::size_t big = b.find("|bm0"s + '\0'), other = b.find("|SYSTEM"s + '\0');
+         Set32(b, other + 8, Get32(b, big + 5));
+       },
+       true, "the directory's files add up to more than the file holds"},
       {"not a help file", none_t, none_f, {}, [](std::string& b) { b[0] = 'M'; }, true, "not a help file"},
       {"|SYSTEM magic", none_t, [](Files& f) { FileOf(f, "|SYSTEM")[0] = 1; }, {}, none_b, true, "|SYSTEM: magic"},
       {"a Windows 3.0 file", none_t, [](Files& f) { FileOf(f, "|SYSTEM") = SystemFile({}, 0, 15); }, {}, none_b,
