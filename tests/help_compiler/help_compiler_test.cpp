@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "help_compiler/help_file_check.h"
 #include "tests/help_compiler/help_file_probe.h"
 #include "tests/support/test_folder.h"
 
@@ -56,6 +57,9 @@ TEST_F(HelpCompilerTest, TheProjectIsFoundWithOrWithoutItsExtensionInAnyCase) {
     EXPECT_EQ(outcome.project, "docs/Guide.hpj") << name;
     EXPECT_EQ(outcome.help_file, "docs/GUIDE.HLP") << name;
     EXPECT_TRUE(FileExists("docs/GUIDE.HLP")) << name;
+    HelpFileRead read = ReadHelpFile(ReadFile("docs/GUIDE.HLP"));
+    ASSERT_TRUE(read.file) << read.error;
+    EXPECT_EQ(CheckHelpFile(*read.file), std::vector<std::string>{});
   }
 }
 
