@@ -7,12 +7,14 @@
 #include <QPushButton>
 
 #include "platform/desktop/icon_pixmap.h"
+#include "platform/desktop/push_button_style.h"
 #include "resources/icons.h"
 
 namespace {
 
 QWidget* MakeButton(const ControlTemplate& control, QWidget* window) {
   auto* button = new QPushButton(ToQString(control.text), window);
+  button->setStyle(ThePushButtonStyle());
   button->setAutoDefault(false);
   button->setDefault((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
   return button;

@@ -82,6 +82,7 @@ class QtView : public WindowView, public WindowEvents {
   void FollowTracking(HWND window, Shown& shown);
   void EndMove(HWND window, std::optional<QPoint> position);
   void FocusControl(HWND focus);
+  void ShowEnterButton(HWND window);
 
   QtInput& input_;
   std::unordered_map<HWND, Shown> windows_;
