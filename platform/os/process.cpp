@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/paths.h"
 #include "platform/os/program_name.h"
 
 extern char** environ;
@@ -352,9 +353,17 @@ Spawned SpawnDetached(std::string path, std::vector<std::string> args, int show)
 // ---------------------------------------------------------------------------
 // Help viewers
 
-// The file a help viewer is started on for the name the program asked for.
-// Today the name as given; the one place that would look further for it.
-std::string LocateHelpFile(std::string_view help_file) { return std::string(help_file); }
+// The file a help viewer is started on for the name the program asked for:
+// a name without a folder is looked for in HelpFileFolders(); the name as
+// given when it is found nowhere (the viewer then says so).
+std::string LocateHelpFile(std::string_view help_file) {
+  if (help_file.empty() || help_file.find('/') != std::string_view::npos) return std::string(help_file);
+  for (const std::string& folder : HelpFileFolders()) {
+    std::string candidate = folder + "/" + std::string(help_file);
+    if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+  }
+  return std::string(help_file);
+}
 
 // What a viewer was started on: the file as it was then. A rebuild gives
 // another inode, size or time, and so another identity; a file that does
@@ -558,5 +567,7 @@ BOOL ShowHelpFile(std::string_view help_file, UINT command) {
   }
   return FALSE;
 }
+
+std::vector<std::string> HelpFileFolders() { return {CurrentDirectory()}; }
 
 void SetWindowRaiser(WindowRaiser raiser) { Raiser() = std::move(raiser); }

@@ -22,6 +22,10 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line);
 // standard error and returns 2 (file not found).
 UINT StartProgram(std::string_view command_line, int show);
 
+// The folders where a help file named without a folder is looked for, in
+// order: the current folder.
+std::vector<std::string> HelpFileFolders();
+
 // HELP_INDEX shows `help_file` in the help viewer: a viewer this process
 // started on the file still runs and the file is unchanged since (inode,
 // size, time): that viewer is brought forward and no other started; the
