@@ -8,39 +8,56 @@
 
 namespace {
 
+// Lines are filled as whole pixels, so that they fall on the same pixels at
+// every scale factor (a pen's line would straddle two at some).
+void HorizontalLine(QPainter& painter, int left, int right, int y, const QColor& color) {
+  painter.fillRect(QRect(left, y, right - left + 1, 1), color);
+}
+
+void VerticalLine(QPainter& painter, int x, int top, int bottom, const QColor& color) {
+  painter.fillRect(QRect(x, top, 1, bottom - top + 1), color);
+}
+
 // A rectangle of one-pixel lines along the inside of `rect`, its four corner
 // pixels left out.
 void DrawOutline(QPainter& painter, const QRect& rect, const QColor& color) {
-  painter.setPen(QPen(color, 1));
-  painter.drawLine(rect.left() + 1, rect.top(), rect.right() - 1, rect.top());
-  painter.drawLine(rect.left() + 1, rect.bottom(), rect.right() - 1, rect.bottom());
-  painter.drawLine(rect.left(), rect.top() + 1, rect.left(), rect.bottom() - 1);
-  painter.drawLine(rect.right(), rect.top() + 1, rect.right(), rect.bottom() - 1);
+  HorizontalLine(painter, rect.left() + 1, rect.right() - 1, rect.top(), color);
+  HorizontalLine(painter, rect.left() + 1, rect.right() - 1, rect.bottom(), color);
+  VerticalLine(painter, rect.left(), rect.top() + 1, rect.bottom() - 1, color);
+  VerticalLine(painter, rect.right(), rect.top() + 1, rect.bottom() - 1, color);
+}
+
+void DrawFrame(QPainter& painter, const QRect& rect, const QColor& color) {
+  HorizontalLine(painter, rect.left(), rect.right(), rect.top(), color);
+  HorizontalLine(painter, rect.left(), rect.right(), rect.bottom(), color);
+  VerticalLine(painter, rect.left(), rect.top(), rect.bottom(), color);
+  VerticalLine(painter, rect.right(), rect.top(), rect.bottom(), color);
 }
 
 void DrawBevel(QPainter& painter, const QRect& face, bool sunken, const QPalette& palette) {
   QColor shadow = palette.color(QPalette::Dark);
   if (sunken) {
-    painter.setPen(QPen(shadow, 1));
-    painter.drawLine(face.topLeft(), face.topRight());
-    painter.drawLine(face.topLeft(), face.bottomLeft());
+    HorizontalLine(painter, face.left(), face.right(), face.top(), shadow);
+    VerticalLine(painter, face.left(), face.top(), face.bottom(), shadow);
     return;
   }
-  painter.setPen(QPen(palette.color(QPalette::Light), 1));
-  painter.drawLine(face.topLeft(), face.topRight() - QPoint(1, 0));
-  painter.drawLine(face.topLeft(), face.bottomLeft() - QPoint(0, 1));
-  painter.setPen(QPen(shadow, 1));
-  painter.drawLine(face.bottomLeft(), face.bottomRight());
-  painter.drawLine(face.topRight(), face.bottomRight());
+  QColor light = palette.color(QPalette::Light);
+  HorizontalLine(painter, face.left(), face.right() - 1, face.top(), light);
+  VerticalLine(painter, face.left(), face.top(), face.bottom() - 1, light);
+  HorizontalLine(painter, face.left(), face.right(), face.bottom(), shadow);
+  VerticalLine(painter, face.right(), face.top(), face.bottom(), shadow);
 }
 
 // Dots on every other pixel, as the original's focus rectangle.
 void DrawFocusDots(QPainter& painter, const QRect& rect, const QColor& color) {
-  QPen pen(color, 1);
-  pen.setDashPattern({1, 1});
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(rect.adjusted(0, 0, -1, -1));
+  for (int x = rect.left(); x <= rect.right(); x += 2) {
+    painter.fillRect(QRect(x, rect.top(), 1, 1), color);
+    painter.fillRect(QRect(x, rect.bottom(), 1, 1), color);
+  }
+  for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+    painter.fillRect(QRect(rect.left(), y, 1, 1), color);
+    painter.fillRect(QRect(rect.right(), y, 1, 1), color);
+  }
 }
 
 }  // namespace
@@ -73,8 +90,7 @@ void PushButtonStyle::drawControl(ControlElement element, const QStyleOption* op
   DrawOutline(*painter, rect, outline);
   QRect face = rect.adjusted(1, 1, -1, -1);
   if (is_default) {
-    painter->setPen(QPen(outline, 1));
-    painter->drawRect(face.adjusted(0, 0, -1, -1));
+    DrawFrame(*painter, face, outline);
     face.adjust(1, 1, -1, -1);
   }
   DrawBevel(*painter, face, sunken, palette);

@@ -77,10 +77,27 @@ void QtView::WindowStateChanged(HWND window) {
   FollowTracking(window, *shown);
 }
 
+// The frame goes where the model's rectangle says, kept on the screen with
+// the window manager's frame (title bar) counted once it is known.
 void QtView::Place(HWND window, Shown& shown) {
   if (shown.ever_shown && shown.placed == window->rect()) return;
-  shown.widget->move(PlacementOf(*window, shown.units, OwnerWidget(window), shown.widget->size()));
+  MoveFrame(window, shown);
   shown.placed = window->rect();
+}
+
+void QtView::MoveFrame(HWND window, Shown& shown) {
+  QWidget* widget = shown.widget;
+  QSize frame = widget->frameGeometry().size().expandedTo(widget->size());
+  widget->move(PlacementOf(*window, shown.units, OwnerWidget(window), frame));
+}
+
+// Placed before its frame was known, the window may reach below the screen
+// by the height of its title bar: it is placed again, once.
+void QtView::FrameKnown(HWND window) {
+  Shown* shown = Find(window);
+  if (shown == nullptr || shown->widget == nullptr || shown->move != nullptr) return;
+  if (shown->placed != window->rect()) return;
+  MoveFrame(window, *shown);
 }
 
 void QtView::ApplyState(HWND window, Shown& shown) {

@@ -18,36 +18,10 @@
 #include "platform/desktop/template_font.h"
 #include "resources/dialog_templates.h"
 #include "shell/config_dialog.h"
+#include "tests/platform/desktop/button_pictures.h"
 #include "tests/platform/desktop/shell_driver.h"
 
 namespace {
-
-bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 100; }
-
-// The longest run of pixels in one row that alternate dark and light: the
-// dots of a focus rectangle; text never alternates for long.
-int LongestDottedRun(QPushButton* button) {
-  QImage image = button->grab().toImage();
-  int longest = 0;
-  for (int y = 2; y < image.height() - 2; ++y) {
-    int run = 0;
-    for (int x = 3; x < image.width() - 3; ++x) {
-      run = Dark(image, x, y) != Dark(image, x - 1, y) ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-  }
-  return longest;
-}
-
-bool ShowsFocus(QPushButton* button) { return LongestDottedRun(button) >= 12; }
-
-// The default button's outline is two pixels thick: halfway down, the
-// second column in is as dark as the first.
-bool DrawnAsDefault(QPushButton* button) {
-  QImage image = button->grab().toImage();
-  int middle = image.height() / 2;
-  return Dark(image, 0, middle) && Dark(image, 1, middle);
-}
 
 TEST(PushButtons, TheFocusedButtonShowsItFromTheStartAndEnterIsDrawnWhereItPresses) {
   ShellDriver driver;
