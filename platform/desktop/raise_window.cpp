@@ -48,28 +48,6 @@ bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
   return viewable;
 }
 
-// The X server's time now, as a window manager compares it with the user's
-// last input: a zero-length append to a property of a window of our own
-// comes back with the server's time stamp.
-xcb_timestamp_t ServerTime(xcb_connection_t* connection, xcb_window_t root) {
-  xcb_window_t window = xcb_generate_id(connection);
-  uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-  xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                      0, "");
-  xcb_flush(connection);
-  xcb_timestamp_t time = XCB_CURRENT_TIME;
-  while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-    bool found = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-    if (found) time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
-    std::free(event);
-    if (found) break;
-  }
-  xcb_destroy_window(connection, window);
-  return time;
-}
-
 }  // namespace
 
 bool RaiseWindowOfProcess(int pid) {
@@ -106,11 +84,13 @@ bool RaiseWindowOfProcess(int pid) {
     // Source 2, as a task bar asks: the user pressed for this window, so the
     // manager's focus-stealing rules for programs do not apply.
     message.data.data32[0] = 2;
-    message.data.data32[1] = ServerTime(c, root);
+    message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // A round trip, so that the server has taken the request before this
+    // connection closes.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   }
   return true;
 }

@@ -107,6 +107,19 @@ TEST_F(ShellTest, TheErrorFilesDirectoryIsNotCut) {
   EXPECT_EQ(platform.execs[0].command_line, "notepad.exe " + deep + "/guide.err");
 }
 
+// A folder with blanks in its name is put into the line as it is; Notepad
+// takes the rest of the line as one file name (see the process tests).
+TEST_F(ShellTest, TheErrorFileInAFolderWithBlanksIsOneName) {
+  std::string folder_with_blanks = folder.path() + "/my docs";
+  std::filesystem::create_directories(folder_with_blanks);
+  std::filesystem::current_path(folder_with_blanks);
+  SetSetting("Errorlog", "ERR", "guide.err");
+  QLKShell_OnCommand(nullptr, 1108, nullptr, 0);
+  ASSERT_EQ(platform.execs.size(), 1u);
+  EXPECT_EQ(platform.execs[0].command_line, "notepad.exe " + folder_with_blanks + "/guide.err");
+  EXPECT_EQ(platform.execs[0].show, SW_SHOWNORMAL);
+}
+
 // The root's name already ends in the separator, and one more is added.
 TEST_F(ShellTest, InTheRootTheErrorFileHasTwoSeparators) {
   SetSetting("Errorlog", "ERR", "guide.err");

@@ -9,9 +9,15 @@
 #include <QScreen>
 #include <QTest>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/desktop/raise_window.h"
 #include "shell/main_window.h"
 #include "tests/platform/desktop/button_pictures.h"
 #include "tests/platform/desktop/shell_driver.h"
@@ -111,6 +117,57 @@ TEST_F(WindowManager, ShiftF10AndTheMenuKeyOfferTheProgramsItems) {
     EndWithExit(driver);
     EXPECT_EQ(driver.Run(), 0);
   }
+}
+
+// A help viewer of another process, found running, comes to the front by
+// its _NET_WM_PID. This test program, started again, stands in for it.
+TEST_F(WindowManager, StandInViewer) {
+  if (std::getenv("QLK_STAND_IN_VIEWER") == nullptr) GTEST_SKIP() << "only as the stand-in viewer";
+  QWidget viewer;
+  viewer.setWindowTitle("stand-in viewer");
+  viewer.resize(300, 200);
+  viewer.show();
+  QTest::qWait(8000);
+}
+
+// The pid that owns the window the manager has active, or 0.
+int ActiveWindowPid() {
+  std::FILE* pipe = ::popen(
+      "id=$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'); "
+      "xprop -id \"$id\" _NET_WM_PID 2>/dev/null | sed 's/.* = //'",
+      "r");
+  if (pipe == nullptr) return 0;
+  char buffer[64] = "";
+  if (std::fgets(buffer, sizeof buffer, pipe) == nullptr) buffer[0] = '\0';
+  ::pclose(pipe);
+  return std::atoi(buffer);
+}
+
+TEST_F(WindowManager, ARunningViewersWindowComesToTheFront) {
+  pid_t viewer = ::fork();
+  ASSERT_GE(viewer, 0);
+  if (viewer == 0) {
+    ::setenv("QLK_STAND_IN_VIEWER", "1", 1);
+    const char* self = "/proc/self/exe";
+    ::execl(self, self, "--gtest_filter=WindowManager.StandInViewer", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Its window is up once the manager has made it active.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindowPid() == viewer; }, 5000));
+  QWidget other;
+  other.setWindowTitle("other");
+  other.resize(200, 100);
+  other.show();
+  other.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindowPid() == ::getpid(); }, 3000));
+  QTest::qWait(300);  // settled, as the desktop is when the user presses again
+
+  EXPECT_TRUE(RaiseWindowOfProcess(viewer));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindowPid() == viewer; }, 3000));
+  EXPECT_FALSE(RaiseWindowOfProcess(1));  // init has no window
+  ::kill(viewer, SIGTERM);
+  ::waitpid(viewer, nullptr, 0);
 }
 
 }  // namespace
