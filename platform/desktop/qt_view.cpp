@@ -202,6 +202,10 @@ void QtView::FocusControl(HWND focus) {
     if (QWidget* widget = WidgetOf(focus)) widget->setFocus(Qt::OtherFocusReason);
     return;
   }
+  if (focus->kind() != WindowKind::TopLevel) {
+    if (QWidget* widget = WidgetOf(focus)) widget->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   // A window that holds the focus itself (the main window) gets it on its
   // first tab stop, as the desktop gives an activated window's focus to its
   // first control; the model is told, so that both agree on it.
