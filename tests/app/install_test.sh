@@ -8,7 +8,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$1" --prefix "$prefix" >/dev/null
 status=0
-wanted=(bin/quillmark share/man/man1/quillmark.1 share/bash-completion/completions/quillmark)
+wanted=(bin/quillmark share/man/man1/quillmark.1 share/man/man1/hcp.1 share/bash-completion/completions/quillmark)
 if [[ $2 == ON ]]; then
   wanted+=(bin/qlkshell share/man/man1/qlkshell.1 share/applications/qlkshell.desktop
            share/metainfo/org.quillmark.qlkshell.metainfo.xml)
