@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -46,7 +45,6 @@ class StandInViewer {
     ::setenv("PATH", (folder_ + ":" + saved_path_.value_or("/usr/bin:/bin")).c_str(), 1);
   }
   ~StandInViewer() {
-    for (const ViewerStart& start : Starts()) ::kill(start.pid, SIGKILL);
     if (saved_path_) {
       ::setenv("PATH", saved_path_->c_str(), 1);
     } else {
