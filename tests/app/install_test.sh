@@ -8,7 +8,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$1" --prefix "$prefix" >/dev/null
 status=0
-wanted=(bin/quillmark share/man/man1/quillmark.1 share/bash-completion/completions/quillmark
+wanted=(bin/quillmark share/man/man1/quillmark.1 share/man/man1/hcp.1
+        share/bash-completion/completions/quillmark share/bash-completion/completions/hcp
         share/quillmark/quilmk31.hlp share/quillmark/qlkshell.hlp)
 if [[ $2 == ON ]]; then
   wanted+=(bin/qlkshell share/man/man1/qlkshell.1 share/applications/qlkshell.desktop
@@ -32,10 +33,12 @@ done
 # bash-completion loads the completion on demand from the data folders.
 loader=/usr/share/bash-completion/bash_completion
 if [[ -f $loader ]]; then
-  loaded=$(XDG_DATA_DIRS=$prefix/share PATH=$prefix/bin:$PATH bash -c \
-    "source $loader; __load_completion quillmark; complete -p quillmark" 2>/dev/null)
-  [[ $loaded == "complete -F _quillmark quillmark" ]] ||
-    { echo "bash-completion does not load the installed completion"; status=1; }
+  for command in quillmark hcp; do
+    loaded=$(XDG_DATA_DIRS=$prefix/share PATH=$prefix/bin:$PATH bash -c \
+      "source $loader; __load_completion $command; complete -p $command" 2>/dev/null)
+    [[ $loaded == "complete -F _$command $command" ]] ||
+      { echo "bash-completion does not load the installed completion of $command"; status=1; }
+  done
 fi
 if [[ $2 == ON ]] && command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$prefix/share/metainfo/org.quillmark.qlkshell.metainfo.xml" >/dev/null ||
