@@ -601,7 +601,8 @@ std::vector<std::string> HelpFileFolders() {
   if (!program.empty()) {
     size_t slash = program.rfind('/');
     std::string parent = slash == std::string::npos || slash == 0 ? "" : program.substr(0, slash);
-    folders.push_back(parent + "/share/quillmark");
+    std::string installed = parent + "/share/quillmark";
+    if (installed != folders[0]) folders.push_back(installed);
   }
   return folders;
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -181,8 +182,14 @@ TEST(HelpFileFolders, AreTheCurrentFolderThenTheShareFolderBesideTheProgramsFold
   char build[PATH_MAX];
   ASSERT_NE(::realpath(QUILLMARK_BINARY_DIR, build), nullptr);
   // This test program runs in <build>/tests, one below the build's share/.
-  EXPECT_EQ(HelpFileFolders(),
-            (std::vector<std::string>{CurrentDirectory(), std::string(build) + "/share/quillmark"}));
+  const std::string installed = std::string(build) + "/share/quillmark";
+  EXPECT_EQ(HelpFileFolders(), (std::vector<std::string>{CurrentDirectory(), installed}));
+  // Run from that folder, it is listed once.
+  std::filesystem::create_directories(installed);
+  const std::string saved = CurrentDirectory();
+  ASSERT_EQ(::chdir(installed.c_str()), 0);
+  EXPECT_EQ(HelpFileFolders(), std::vector<std::string>{installed});
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
 }
 
 }  // namespace
