@@ -9,7 +9,9 @@
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
   Resolution names = ResolveNames(project, model, diagnostics);
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics);
+  bool lz77 = project.compression != Compression::None;
+  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics,
+                                    lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw);
   if (diagnostics.ErrorCount() > 0) return {};
 
   auto offset_of = [&](int topic) {
@@ -19,8 +21,8 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
   };
 
   std::map<std::string, std::string> files;
-  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), 0);
-  files["|TOPIC"] = UncompressedTopicFile(layout);
+  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
+  files["|TOPIC"] = TopicFile(layout);
   files["|FONT"] = FontFile(model.faces, layout.fonts);
 
   std::vector<ContextEntry> contexts;
