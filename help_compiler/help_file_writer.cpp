@@ -9,7 +9,9 @@
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
   Resolution names = ResolveNames(project, model, diagnostics);
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics);
+  std::vector<std::string> windows;
+  for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
+  TopicLayout layout = LayOutTopics(model, names.browse, windows, diagnostics);
   if (diagnostics.ErrorCount() > 0) return {};
 
   auto offset_of = [&](int topic) {

@@ -157,7 +157,6 @@ void ProjectFileReader::Read(std::string_view bytes) {
       case Section::Alias: Alias(lines); break;
       case Section::Windows:
         for (const SourceLine& line : lines.lines) Window(line);
-        if (!lines.lines.empty()) NotYet(lines.lines[0].line, "[WINDOWS]");
         break;
       case Section::Baggage:
         project_.baggage = Names(lines, true);

@@ -48,6 +48,11 @@ constexpr std::size_t kRawBlockCapacity = kTopicBlockSize - kTopicBlockHeader;
 // it leaves out (pictures, for now).
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
                          Diagnostics& diagnostics, std::size_t block_capacity = kRawBlockCapacity);
+// The same, with the names of the WINDOW records in their order, which
+// hotspots into a secondary window (ctx>win) refer to by number.
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
+                         const std::vector<std::string>& windows, Diagnostics& diagnostics,
+                         std::size_t block_capacity = kRawBlockCapacity);
 
 // |TOPIC's content for an uncompressed file: every block 4096 bytes, the
 // last one padded too so that a reader may copy whole blocks.

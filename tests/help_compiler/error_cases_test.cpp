@@ -56,8 +56,6 @@ const ErrorCase kCases[] = {
      "Error 1230: GUIDE.HPJ, line 4: file 'gone.txt' not found", false},
     {"baggage not yet", kFiles + "[BAGGAGE]\nGUIDE.RTF\n",
      "Warning 9001: GUIDE.HPJ, line 4: [BAGGAGE]: not yet carried into the help file", true},
-    {"windows not yet", kFiles + "[WINDOWS]\nmain=\"Guide\"\n",
-     "Warning 9001: GUIDE.HPJ, line 4: [WINDOWS]: not yet carried into the help file", true},
     {"no [FILES]", "[OPTIONS]\nTITLE=x\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
      false},
     {"empty [FILES]", "[FILES]\n; none\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
