@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "help_compiler/build_tags.h"
 #include "help_compiler/error_log.h"
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/help_model.h"
@@ -73,6 +74,7 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
     ReadTopicFile(file.path, file.name, model, diagnostics);
   }
   if (diagnostics.ErrorCount() > 0) return {};
+  SelectBuildTopics(project, model, diagnostics);
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   if (diagnostics.ErrorCount() == 0 && bytes.empty()) {
     diagnostics.Error(pm::kCannotWrite, {}, "no help file was built");

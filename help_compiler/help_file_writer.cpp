@@ -10,7 +10,9 @@
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
   Resolution names = ResolveNames(project, model, diagnostics);
   bool lz77 = project.compression != Compression::None;
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics,
+  std::vector<std::string> windows;
+  for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
+  TopicLayout layout = LayOutTopics(model, names.browse, windows, diagnostics,
                                     lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw);
   if (diagnostics.ErrorCount() > 0) return {};
 
