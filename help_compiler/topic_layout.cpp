@@ -4,6 +4,7 @@
 
 #include "help_compiler/byte_writer.h"
 #include "help_compiler/context_hash.h"
+#include "help_compiler/phrase_table.h"
 #include "help_compiler/topic_messages.h"
 
 namespace {
@@ -30,18 +31,23 @@ struct Record {
   std::size_t at = 0;      // place in the stream of block bodies
 };
 
-std::string LinkBytes(std::uint8_t type, const std::string& data1, const std::string& data2) {
+// LinkData2 is stored phrase-coded when `phrases` makes it shorter; DataLen2
+// keeps its decoded length, which tells a reader that it is coded.
+std::string LinkBytes(std::uint8_t type, const std::string& data1, const std::string& data2,
+                      const PhraseEncoder* phrases) {
+  std::string stored = phrases ? phrases->Encode(data2) : data2;
   std::string out;
-  AppendU32(out, static_cast<std::uint32_t>(kLinkHeader + data1.size() + data2.size()));
+  AppendU32(out, static_cast<std::uint32_t>(kLinkHeader + data1.size() + stored.size()));
   AppendU32(out, static_cast<std::uint32_t>(data2.size()));
   AppendU32(out, kNone);  // PrevBlock, patched
   AppendU32(out, kNone);  // NextBlock, patched
   AppendU32(out, static_cast<std::uint32_t>(kLinkHeader + data1.size()));
   AppendU8(out, type);
-  return out + data1 + data2;
+  return out + data1 + stored;
 }
 
-Record TopicHeader(const Topic* topic, int index, std::uint32_t topic_number) {
+Record TopicHeader(const Topic* topic, int index, std::uint32_t topic_number,
+                   const PhraseEncoder* phrases) {
   std::string data1;
   AppendU32(data1, 0);      // BlockSize, patched
   AppendU32(data1, kNone);  // BrowseBck, patched
@@ -56,7 +62,7 @@ Record TopicHeader(const Topic* topic, int index, std::uint32_t topic_number) {
     for (const SourceText& macro : topic->entry_macros) AppendStringZ(data2, macro.text);
   }
   Record record;
-  record.bytes = LinkBytes(kTopicHeaderRecord, data1, data2);
+  record.bytes = LinkBytes(kTopicHeaderRecord, data1, data2, phrases);
   record.header = true;
   record.topic = index;
   return record;
@@ -67,8 +73,9 @@ Record TopicHeader(const Topic* topic, int index, std::uint32_t topic_number) {
 // printed before it (possibly empty).
 class TextRecordBuilder {
  public:
-  TextRecordBuilder(std::vector<FontDescriptor>& fonts, const HelpModel& model)
-      : fonts_(fonts), model_(model) {}
+  TextRecordBuilder(std::vector<FontDescriptor>& fonts, const HelpModel& model,
+                    const PhraseEncoder* phrases)
+      : fonts_(fonts), model_(model), phrases_(phrases) {}
 
   Record Build(const Paragraph& paragraph, const Topic& topic, Diagnostics& diagnostics) {
     const CharacterFormat* first = &paragraph.mark_format;
@@ -134,7 +141,7 @@ class TextRecordBuilder {
 
     Record record;
     record.characters = static_cast<std::uint32_t>(strings_.size());
-    record.bytes = LinkBytes(kTextRecord, data1, strings_);
+    record.bytes = LinkBytes(kTextRecord, data1, strings_, phrases_);
     return record;
   }
 
@@ -192,6 +199,7 @@ class TextRecordBuilder {
 
   std::vector<FontDescriptor>& fonts_;
   const HelpModel& model_;
+  const PhraseEncoder* phrases_;
   int current_font_ = -1;
   std::string text_;
   std::string strings_;
@@ -344,22 +352,23 @@ std::vector<TopicBlock> CutIntoBlocks(const std::vector<Record>& records, std::s
 }  // namespace
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         Diagnostics& diagnostics, std::size_t capacity) {
+                         Diagnostics& diagnostics, std::size_t capacity,
+                         const PhraseEncoder* phrases) {
   TopicLayout layout;
   std::vector<Record> records;
   std::vector<std::size_t> header_of_topic;
   for (std::size_t t = 0; t < model.topics.size(); ++t) {
     const Topic& topic = model.topics[t];
     header_of_topic.push_back(records.size());
-    records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
+    records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
     for (const Paragraph& whole : topic.paragraphs)
       for (const Paragraph& paragraph : SplitLongParagraph(whole)) {
-        TextRecordBuilder builder(layout.fonts, model);
+        TextRecordBuilder builder(layout.fonts, model, phrases);
         records.push_back(builder.Build(paragraph, topic, diagnostics));
         records.back().topic = static_cast<int>(t);
       }
   }
-  records.push_back(TopicHeader(nullptr, -1, static_cast<std::uint32_t>(model.topics.size())));
+  records.push_back(TopicHeader(nullptr, -1, static_cast<std::uint32_t>(model.topics.size()), nullptr));
   if (layout.fonts.empty())
     layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
 

@@ -44,10 +44,14 @@ constexpr std::size_t kTopicBlockSize = 4096;
 constexpr std::size_t kTopicBlockHeader = 12;
 constexpr std::size_t kRawBlockCapacity = kTopicBlockSize - kTopicBlockHeader;
 
+class PhraseEncoder;
+
 // `browse` has one entry per topic (or is empty: no sequences). Reports what
-// it leaves out (pictures, for now).
+// it leaves out (pictures, for now). With `phrases`, titles, macros and text
+// are stored phrase-coded.
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         Diagnostics& diagnostics, std::size_t block_capacity = kRawBlockCapacity);
+                         Diagnostics& diagnostics, std::size_t block_capacity = kRawBlockCapacity,
+                         const PhraseEncoder* phrases = nullptr);
 
 // |TOPIC's content for an uncompressed file: every block 4096 bytes, the
 // last one padded too so that a reader may copy whole blocks.
