@@ -297,18 +297,29 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
     std::string setting = Upper(value);
     if (setting == "0" || setting == "FALSE" || setting == "NO") {
       project_.compression = Compression::None;
-    } else if (setting == "MEDIUM" || setting == "1" || setting == "TRUE" || setting == "YES" ||
-               setting == "HIGH") {
+    } else if (setting == "MEDIUM") {
       project_.compression = Compression::None;
       NotYet(line, "COMPRESS=" + setting + " (the help file is written uncompressed)");
+    } else if (setting == "1" || setting == "TRUE" || setting == "YES" || setting == "HIGH") {
+      project_.compression = Compression::High;
+      NotYet(line, "COMPRESS=" + setting + " LZ77 (phrases only, topic blocks uncompressed)");
     } else {
       Error(pm::kOptionSyntax, line, "COMPRESS takes 0, FALSE, NO, MEDIUM, 1, TRUE, YES or HIGH");
+    }
+  } else if (key == "OLDKEYPHRASE") {
+    std::string setting = Upper(value);
+    if (setting == "1" || setting == "TRUE" || setting == "YES" || setting == "ON") {
+      project_.old_key_phrase = true;
+    } else if (setting == "0" || setting == "FALSE" || setting == "NO" || setting == "OFF") {
+      project_.old_key_phrase = false;
+    } else {
+      Error(pm::kOptionSyntax, line, "OLDKEYPHRASE takes YES, TRUE, 1, NO, FALSE or 0");
     }
   } else if (key == "BUILD") {
     project_.build_expression = value;
     NotYet(line, "BUILD (every topic is built)");
   } else if (key == "ICON" || key == "CITATION" || key == "FORCEFONT" || key == "MAPFONTSIZE" ||
-             key == "MULTIKEY" || key == "OLDKEYPHRASE" || key == "REPORT" ||
+             key == "MULTIKEY" || key == "REPORT" ||
              key == "OPTCDROM" || key == "LANGUAGE") {
     NotYet(line, key);
   } else {

@@ -108,9 +108,12 @@ const ErrorCase kCases[] = {
     {"unknown option", "[OPTIONS]\nTITEL=Guide\n" + kFiles,
      "Error 2171: GUIDE.HPJ, line 2: unrecognized option 'TITEL'", false},
     {"COMPRESS not yet", "[OPTIONS]\ncompress = High\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=HIGH (the help file is written uncompressed): "
-     "not yet carried into the help file",
+     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=HIGH LZ77 (phrases only, topic blocks "
+     "uncompressed): not yet carried into the help file",
      true},
+    {"OLDKEYPHRASE of no known value", "[OPTIONS]\nOLDKEYPHRASE=perhaps\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: OLDKEYPHRASE takes YES, TRUE, 1, NO, FALSE or 0", false},
+    {"OLDKEYPHRASE without compression", "[OPTIONS]\nOLDKEYPHRASE=YES\n" + kFiles, "", true},
     {"COMPRESS=MEDIUM not yet", "[OPTIONS]\nCOMPRESS=MEDIUM\n" + kFiles,
      "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=MEDIUM (the help file is written uncompressed): "
      "not yet carried into the help file",
