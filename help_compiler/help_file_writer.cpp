@@ -17,8 +17,10 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
 std::string BuildHelpFile(const Project& project, const HelpModel& model,
                           const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
   Resolution names = ResolveNames(project, model, diagnostics);
+  bool lz77 = project.compression != Compression::None;
   PhraseEncoder encoder(phrases);
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, kRawBlockCapacity,
+  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics,
+                                    lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw, 0,
                                     encoder.empty() ? nullptr : &encoder);
   if (diagnostics.ErrorCount() > 0) return {};
 
@@ -29,8 +31,8 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   };
 
   std::map<std::string, std::string> files;
-  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), 0);
-  files["|TOPIC"] = UncompressedTopicFile(layout);
+  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
+  files["|TOPIC"] = TopicFile(layout);
   files["|FONT"] = FontFile(model.faces, layout.fonts);
   if (!encoder.empty()) files["|Phrases"] = PhrasesFile(phrases);
 

@@ -107,17 +107,12 @@ const ErrorCase kCases[] = {
      "Error 2131: GUIDE.HPJ, line 2: CONTENTS needs a context string", false},
     {"unknown option", "[OPTIONS]\nTITEL=Guide\n" + kFiles,
      "Error 2171: GUIDE.HPJ, line 2: unrecognized option 'TITEL'", false},
-    {"COMPRESS not yet", "[OPTIONS]\ncompress = High\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=HIGH LZ77 (phrases only, topic blocks "
-     "uncompressed): not yet carried into the help file",
-     true},
     {"OLDKEYPHRASE of no known value", "[OPTIONS]\nOLDKEYPHRASE=perhaps\n" + kFiles,
      "Error 2131: GUIDE.HPJ, line 2: OLDKEYPHRASE takes YES, TRUE, 1, NO, FALSE or 0", false},
     {"OLDKEYPHRASE without compression", "[OPTIONS]\nOLDKEYPHRASE=YES\n" + kFiles, "", true},
-    {"COMPRESS=MEDIUM not yet", "[OPTIONS]\nCOMPRESS=MEDIUM\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=MEDIUM (the help file is written uncompressed): "
-     "not yet carried into the help file",
+    {"COMPRESS=HIGH is what is written", "[OPTIONS]\ncompress = High\n" + kFiles, "",
      true},
+    {"COMPRESS=MEDIUM is what is written", "[OPTIONS]\nCOMPRESS=MEDIUM\n" + kFiles, "", true},
     {"BUILD not yet", "[OPTIONS]\nBUILD=ADVANCED\n" + kFiles + "[BUILDTAGS]\nADVANCED\n",
      "Warning 9001: GUIDE.HPJ, line 2: BUILD (every topic is built): not yet carried into the "
      "help file",
