@@ -85,7 +85,10 @@ class TopicFileReader {
         case RtfTokenKind::GroupEnd: EndGroup(); break;
         case RtfTokenKind::ControlWord: ControlWord(token); break;
         case RtfTokenKind::ControlSymbol: ControlSymbol(token.word[0]); break;
-        case RtfTokenKind::Text: Character(token.byte); break;
+        case RtfTokenKind::Text:
+          Character(token.byte);
+          MoreText();
+          break;
         case RtfTokenKind::End: break;
       }
     }
@@ -305,6 +308,30 @@ class TopicFileReader {
     piece.format = format;
     piece.source_line = line_;
     content.push_back(std::move(piece));
+  }
+
+  // The plain bytes after a text byte, taken at once: each goes where
+  // Character would put it.
+  void MoreText() {
+    std::string_view run = tokens_.TakePlainText();
+    if (run.empty()) return;
+    GroupState& s = State();
+    switch (s.destination) {
+      case Destination::Skipped: return;
+      case Destination::FontTable: font_name_ += run; return;
+      case Destination::Footnote: footnote_ += run; return;
+      case Destination::ColourTable:
+        for (char c : run) Character(c);
+        return;
+      case Destination::Body: break;
+    }
+    if (s.hidden) {
+      if (candidate_ >= 0) hidden_ += run;
+      return;
+    }
+    // The first byte's piece is the one the others join.
+    Character(run[0]);
+    paragraph_->content.back().text.append(run.substr(1));
   }
 
   // A picture reference \{bmc name\} (bml, bmr), read as raw text.
@@ -587,6 +614,15 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
     diagnostics.Error(1230, {name, 0, 0, 0}, "cannot read the topic file");
     return false;
   }
-  std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole in one go: the topic file may be tens of megabytes.
+  std::string rtf;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    rtf.resize(static_cast<std::size_t>(size));
+    in.read(rtf.data(), size);
+    rtf.resize(static_cast<std::size_t>(in.gcount()));
+  }
   return ReadTopicFileText(rtf, name, model, diagnostics);
 }
