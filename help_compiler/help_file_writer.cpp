@@ -35,6 +35,9 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   std::map<std::string, std::string> files;
   files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
   files["|TOPIC"] = TopicFile(layout);
+  // What the blocks held is in |TOPIC now.
+  layout.stream = std::string();
+  layout.blocks = std::vector<TopicBlock>();
   files["|FONT"] = FontFile(model.faces, layout.fonts);
   if (!encoder.empty()) files["|Phrases"] = PhrasesFile(phrases);
 
