@@ -77,13 +77,19 @@ struct StoredFont {
 struct TextPiece {
   enum class Kind {
     Text, Font, LineBreak, ParagraphEnd, Tab, Picture, HotspotEnd, NonBreakingSpace,
-    NonBreakingHyphen, Macro, Jump, Popup, ExternalJump, End
+    NonBreakingHyphen, Macro, Jump, Popup, ExternalJump, End,
+    Cell  // a table cell starts: `value` is its column
   };
   Kind kind = Kind::Text;
   std::uint8_t code = 0;     // the command byte (0 for text)
   std::string text;          // text, macro, or the raw argument of an external jump
   std::int32_t value = 0;    // font number, context hash, picture number
   bool visible = true;       // false: hotspot without the underline (0xE6/E7/CC)
+};
+
+struct StoredTableColumn {
+  std::int16_t gap = 0;
+  std::int16_t width = 0;
 };
 
 struct StoredTextRecord {
@@ -93,7 +99,12 @@ struct StoredTextRecord {
   std::uint32_t topic_length = 0;  // characters it adds to TOPICOFFSET
   std::uint32_t text_length = 0;   // decoded LinkData2 bytes
   std::uint32_t picture_hotspots = 0;
-  std::vector<TextPiece> pieces;   // for 0x23 tables: the strings only
+  std::vector<TextPiece> pieces;   // of a table row (0x23): each cell after a Cell piece
+  // A table row's columns, as stored: the gap before each column's text (for
+  // the first, its left margin) and the text's width.
+  std::uint8_t table_type = 0;
+  std::int16_t min_table_width = 0;  // table types 0 and 2
+  std::vector<StoredTableColumn> columns;
 };
 
 struct StoredTopic {
