@@ -539,8 +539,8 @@ class Reader {
       if (record.table_type == 0 || record.table_type == 2) record.min_table_width = cursor.I16();
       for (std::size_t c = 0; c < columns; ++c) {
         StoredTableColumn column;
-        column.gap = cursor.I16();
         column.width = cursor.I16();
+        column.gap = cursor.I16();
         record.columns.push_back(column);
       }
       while (true) {

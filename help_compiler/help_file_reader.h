@@ -88,8 +88,8 @@ struct TextPiece {
 };
 
 struct StoredTableColumn {
-  std::int16_t gap = 0;
   std::int16_t width = 0;
+  std::int16_t gap = 0;
 };
 
 struct StoredTextRecord {
@@ -100,8 +100,8 @@ struct StoredTextRecord {
   std::uint32_t text_length = 0;   // decoded LinkData2 bytes
   std::uint32_t picture_hotspots = 0;
   std::vector<TextPiece> pieces;   // of a table row (0x23): each cell after a Cell piece
-  // A table row's columns, as stored: the gap before each column's text (for
-  // the first, its left margin) and the text's width.
+  // A table row's columns, as stored: each column's text width and the gap
+  // before it (for the first column, its left margin).
   std::uint8_t table_type = 0;
   std::int16_t min_table_width = 0;  // table types 0 and 2
   std::vector<StoredTableColumn> columns;

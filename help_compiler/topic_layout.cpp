@@ -125,12 +125,14 @@ class TextRecordBuilder {
     int gap = std::max(0, row.gap);
     int left = row.left;
     for (std::size_t c = 0; c < row.right_edges.size(); ++c) {
-      // The gap before a column's text (for the first: its left margin),
-      // then the width of its text; in the paragraphs' unit, twips / 10.
+      // The width of a column's text, then the gap before it (for the
+      // first column: its left margin), in the paragraphs' unit, twips / 10.
+      // Older descriptions give the two the other way round; this order is
+      // the one viewers read (Wine's places the cells right with it).
       int before = c == 0 ? row.left + gap : 2 * gap;
       int width = row.right_edges[c] - left - 2 * gap;
-      AppendU16(columns, static_cast<std::uint32_t>(static_cast<std::int16_t>(Tenths(before))));
       AppendU16(columns, static_cast<std::uint32_t>(static_cast<std::int16_t>(Tenths(std::max(width, 0)))));
+      AppendU16(columns, static_cast<std::uint32_t>(static_cast<std::int16_t>(Tenths(before))));
       left = row.right_edges[c];
     }
     for (std::size_t c = 0; c < row.right_edges.size(); ++c) {

@@ -62,7 +62,7 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
        [](std::vector<Link>& l) {
          l.push_back(Link{0x23,
                           "\x2A\x80\x0C"  // TopicSize 21, TopicLength 6
-                          "\x01\x01\x10\x00\xC8\x00"  // one column: gap 16, width 200
+                          "\x01\x01\xC8\x00\x10\x00"  // one column: width 200, gap 16
                           "\x00\x00\x00\x00\x00\x00\x80\x00\x00\x00\x00\x82\xFF\xFF\xFF"s,
                           "cell\0\0"s});
        },
