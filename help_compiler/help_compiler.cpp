@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "help_compiler/build_tags.h"
 #include "help_compiler/error_log.h"
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/help_model.h"
@@ -109,6 +110,7 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
     ReadTopicFile(file.path, file.name, model, diagnostics);
   }
   if (diagnostics.ErrorCount() > 0) return {};
+  SelectBuildTopics(project, model, diagnostics);
   bool reused = false;
   std::vector<std::string> phrases = PhrasesFor(project, model, reused, diagnostics);
   std::string bytes = BuildHelpFile(project, model, phrases, diagnostics);

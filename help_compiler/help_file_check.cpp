@@ -183,6 +183,9 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
         if ((piece.kind == Kind::Jump || piece.kind == Kind::Popup) && piece.code != 0xE0 && piece.code != 0xE1 &&
             !contexts.count(piece.value))
           missing_hashes.insert(piece.value);
+        // A jump into a window of this file must find its topic here too.
+        if (piece.kind == Kind::ExternalJump && piece.target_kind <= 1 && !contexts.count(piece.value))
+          missing_hashes.insert(piece.value);
         if (piece.kind == Kind::Font && static_cast<std::size_t>(piece.value) >= help.fonts.size())
           bad_fonts.insert(piece.value);
         if (piece.kind == Kind::Picture && piece.value >= 0 &&

@@ -299,8 +299,38 @@ class Reader {
       record.type = cursor.U16();
       std::uint16_t size = cursor.U16();
       record.data = std::string(cursor.Bytes(size));
+      if (record.type == 6 && size == 90) help_.windows.push_back(Window(record.data));
       system.records.push_back(std::move(record));
     }
+  }
+
+  static TextPiece MakePiece(TextPiece::Kind kind, std::uint8_t code, std::string text) {
+    TextPiece piece;
+    piece.kind = kind;
+    piece.code = code;
+    piece.text = std::move(text);
+    return piece;
+  }
+
+  static StoredWindow Window(std::string_view data) {
+    Cursor cursor(data, "|SYSTEM WINDOW");
+    StoredWindow window;
+    auto field = [&](std::size_t size) {
+      std::string_view bytes = cursor.Bytes(size);
+      return std::string(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
+    };
+    window.flags = cursor.U16();
+    window.type = field(10);
+    window.name = field(9);
+    window.caption = field(51);
+    window.x = cursor.I16();
+    window.y = cursor.I16();
+    window.width = cursor.I16();
+    window.height = cursor.I16();
+    window.maximize = cursor.U16();
+    window.rgb = cursor.U32();
+    window.rgb_nonscroll = cursor.U32();
+    return window;
   }
 
   void ReadPhrases() {
@@ -571,20 +601,26 @@ class Reader {
     record.paragraph_bits = cursor.U16();
     std::uint16_t bits = record.paragraph_bits;
     if (bits & 0x0001) cursor.CULong();
-    for (std::uint16_t bit : {0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040})
-      if (bits & bit) cursor.CShort();
+    StoredParagraphInfo& info = record.paragraph;
+    std::int32_t* spacing[] = {&info.space_before, &info.space_after, &info.line_spacing,
+                               &info.left_indent,  &info.right_indent, &info.first_indent};
+    for (int i = 0; i < 6; ++i)
+      if (bits & (0x0002 << i)) *spacing[i] = cursor.CShort();
     if (bits & 0x0100) {
       cursor.U8();
       cursor.I16();
     }
     if (bits & 0x0200) {
       std::int32_t tabs = cursor.CShort();
-      for (std::int32_t i = 0; i < tabs; ++i)
-        if (cursor.CUShort() & 0x4000) cursor.CUShort();
+      for (std::int32_t i = 0; i < tabs; ++i) {
+        std::uint32_t position = cursor.CUShort();
+        std::uint32_t kind = position & 0x4000 ? cursor.CUShort() : 0;
+        info.tabs.push_back({position & 0x3FFF, kind});
+      }
     }
     while (true) {
       if (next_string < strings.size() && !strings[next_string].empty())
-        record.pieces.push_back({TextPiece::Kind::Text, 0, strings[next_string], 0, true});
+        record.pieces.push_back(MakePiece(TextPiece::Kind::Text, 0, strings[next_string]));
       ++next_string;
       if (cursor.AtEnd()) {
         Problem(where + ": the formatting has no end (0xFF)");
@@ -647,11 +683,21 @@ class Reader {
       case 0xEA: case 0xEB: case 0xEE: case 0xEF: {
         piece.kind = Kind::ExternalJump;
         piece.visible = piece.code == 0xEA || piece.code == 0xEB;
+        piece.popup = !(piece.code & 1);
         std::uint16_t length = cursor.U16();
         Cursor data(cursor.Bytes(length), where + ", jump");
-        data.U8();  // kind
+        piece.target_kind = data.U8();
         piece.value = data.I32();
-        piece.text = std::string(data.Bytes(data.Remaining()));
+        if (piece.target_kind == 1) {
+          piece.window_number = data.U8();
+          if (static_cast<std::size_t>(piece.window_number) < help_.windows.size())
+            piece.window = help_.windows[piece.window_number].name;
+          else
+            Problem(where + ": a jump into window " + std::to_string(piece.window_number) + " of " +
+                    std::to_string(help_.windows.size()));
+        }
+        if (piece.target_kind == 6) piece.window = data.StringZ();
+        if (piece.target_kind == 4 || piece.target_kind == 6) piece.file = data.StringZ();
         break;
       }
       default:

@@ -82,9 +82,35 @@ struct TextPiece {
   };
   Kind kind = Kind::Text;
   std::uint8_t code = 0;     // the command byte (0 for text)
-  std::string text;          // text, macro, or the raw argument of an external jump
+  std::string text;          // text, macro
   std::int32_t value = 0;    // font number, context hash, picture number
   bool visible = true;       // false: hotspot without the underline (0xE6/E7/CC)
+  // An external jump or pop-up (0xEA/EB/EE/EF): its kind (0 this file, 1 a
+  // window of it by number, 4 another file, 6 a window by name of another
+  // file), the window (by name; for kind 1 the name of its WINDOW record)
+  // and the file.
+  bool popup = false;
+  std::uint8_t target_kind = 0;
+  std::int32_t window_number = -1;
+  std::string window;
+  std::string file;
+};
+
+// Spacing and indents of a paragraph as stored (twips / 10), and its tab
+// stops: position, and 0 left, 1 right, 2 centre.
+struct StoredParagraphInfo {
+  std::int32_t space_before = 0, space_after = 0, line_spacing = 0;
+  std::int32_t left_indent = 0, right_indent = 0, first_indent = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> tabs;
+};
+
+// A WINDOW record of |SYSTEM.
+struct StoredWindow {
+  std::uint16_t flags = 0;
+  std::string type, name, caption;
+  std::int16_t x = 0, y = 0, width = 0, height = 0;
+  std::uint16_t maximize = 0;
+  std::uint32_t rgb = 0, rgb_nonscroll = 0;
 };
 
 struct StoredTableColumn {
@@ -96,6 +122,7 @@ struct StoredTextRecord {
   std::int32_t position = 0;  // TOPICPOS
   std::uint8_t record_type = 0x20;
   std::uint16_t paragraph_bits = 0;
+  StoredParagraphInfo paragraph;
   std::uint32_t topic_length = 0;  // characters it adds to TOPICOFFSET
   std::uint32_t text_length = 0;   // decoded LinkData2 bytes
   std::uint32_t picture_hotspots = 0;
@@ -166,6 +193,7 @@ struct HelpFile {
   InternalFile directory_file;      // the directory's FILEHEADER (content: the tree)
   BTree directory;
   SystemHeader system;
+  std::vector<StoredWindow> windows;  // the WINDOW records, in order
   std::vector<std::string> phrases;
   std::vector<std::string> face_names;
   std::vector<StoredFont> fonts;

@@ -27,10 +27,13 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
                           const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
   Resolution names = ResolveNames(project, model, diagnostics);
   bool lz77 = project.compression != Compression::None;
+  std::vector<std::string> windows;
+  for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
   TopicBlockCoding coding = lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw;
   PhraseEncoder encoder(phrases);
   bool coded = !encoder.empty();
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0, coded ? &encoder : nullptr);
+  TopicLayout layout = LayOutTopics(model, names.browse, windows, diagnostics, coding, 0,
+                                    coded ? &encoder : nullptr);
   if (diagnostics.ErrorCount() > 0) return {};
   std::string topic_file = TopicFile(layout);
   std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
@@ -38,7 +41,7 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
     // In a small file the phrases may cost more than they save: then it is
     // written with LZ77 alone.
     Diagnostics again;
-    TopicLayout plain = LayOutTopics(model, names.browse, again, coding, 0, nullptr);
+    TopicLayout plain = LayOutTopics(model, names.browse, windows, again, coding, 0, nullptr);
     std::string plain_file = TopicFile(plain);
     if (plain_file.size() <= topic_file.size() + phrases_file.size() + kInternalFileHeader) {
       layout = std::move(plain);
@@ -56,6 +59,9 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   std::map<std::string, std::string> files;
   files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
   files["|TOPIC"] = std::move(topic_file);
+  // What the blocks held is in |TOPIC now.
+  layout.stream = std::string();
+  layout.blocks = std::vector<TopicBlock>();
   files["|FONT"] = FontFile(model.faces, layout.fonts);
   if (coded) files["|Phrases"] = std::move(phrases_file);
 

@@ -58,9 +58,22 @@ struct Inline {
   HotspotKind hotspot = HotspotKind::Jump;
   PicturePlacement placement = PicturePlacement::Character;
   int source_line = 0;
+  // A jump or pop-up's target beyond the context string in `text`: a
+  // secondary window (ctx>win) and another help file (ctx@file); `hidden`
+  // for a hotspot shown without underline and colour (%ctx).
+  std::string window;
+  std::string file;
+  bool hidden = false;
 };
 
-enum class Alignment { Left, Center };
+enum class Alignment { Left, Center, Right };
+
+enum class TabKind { Left, Right, Center };
+struct TabStop {
+  int position = 0;  // twips
+  TabKind kind = TabKind::Left;
+  bool operator==(const TabStop&) const = default;
+};
 
 struct Paragraph;
 
@@ -76,6 +89,15 @@ struct TableRow {
 
 struct Paragraph {
   Alignment alignment = Alignment::Left;
+  // Spacing and indents in twips (\sb \sa \sl \li \ri \fi), 0 for none.
+  int space_before = 0;
+  int space_after = 0;
+  int line_spacing = 0;
+  int left_indent = 0;
+  int right_indent = 0;
+  int first_indent = 0;
+  std::vector<TabStop> tabs;  // \tx, in the order given
+  bool non_scrolling = false; // \keepn at the topic's start
   std::vector<Inline> content;
   CharacterFormat mark_format;  // at the paragraph mark: an empty line's height
   int source_line = 0;

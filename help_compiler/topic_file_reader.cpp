@@ -1,6 +1,7 @@
 #include "help_compiler/topic_file_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,10 +14,20 @@ namespace {
 
 enum class Destination { Body, FontTable, ColourTable, Footnote, Skipped };
 
+// The paragraph formatting in force: \pard resets it, \par takes it.
+struct ParagraphFormat {
+  Alignment alignment = Alignment::Left;
+  int space_before = 0, space_after = 0, line_spacing = 0;
+  int left_indent = 0, right_indent = 0, first_indent = 0;
+  std::vector<TabStop> tabs;
+  TabKind next_tab = TabKind::Left;  // \tqr, \tqc: the kind of the next \tx
+  bool keep_with_next = false;       // \keepn
+};
+
 struct GroupState {
   CharacterFormat format;
   bool hidden = false;
-  Alignment alignment = Alignment::Left;
+  ParagraphFormat paragraph;
   bool in_table = false;  // \intbl: the paragraph belongs to a table cell
   Destination destination = Destination::Body;
   int opened_topic = 0;  // where the group's brace stands
@@ -50,7 +61,7 @@ const std::set<std::string> kSkippedDestinations = {
 // Control words read without effect on the help text.
 const std::set<std::string> kIgnoredWords = {"rtf", "ansi", "mac", "pc", "pca", "fcharset", "fprq",
                                             "deflang", "widowctrl", "chftn", "up", "nowidctlpar",
-                                            "sectd", "ftnbj"};
+                                            "sectd", "ftnbj", "keep"};
 
 const std::map<std::string, int> kFamilies = {{"fnil", 0},    {"froman", 2},  {"fswiss", 3},
                                                {"fmodern", 1}, {"fscript", 4}, {"fdecor", 5},
@@ -75,7 +86,10 @@ class TopicFileReader {
         case RtfTokenKind::GroupEnd: EndGroup(); break;
         case RtfTokenKind::ControlWord: ControlWord(token); break;
         case RtfTokenKind::ControlSymbol: ControlSymbol(token.word[0]); break;
-        case RtfTokenKind::Text: Character(token.byte); break;
+        case RtfTokenKind::Text:
+          Character(token.byte);
+          MoreText();
+          break;
         case RtfTokenKind::End: break;
       }
     }
@@ -139,7 +153,7 @@ class TopicFileReader {
     else if (w == "line") Piece(InlineKind::LineBreak);
     else if (w == "tab") Piece(InlineKind::Tab);
     else if (w == "pard") {
-      s.alignment = Alignment::Left;
+      s.paragraph = ParagraphFormat{};
       s.in_table = false;
     } else if (w == "trowd") row_definition_ = TableRow{};
     else if (w == "cellx") row_definition_.right_edges.push_back(p);
@@ -148,8 +162,22 @@ class TopicFileReader {
     else if (w == "intbl") s.in_table = true;
     else if (w == "cell") EndCell();
     else if (w == "row") EndRow();
-    else if (w == "qc") s.alignment = Alignment::Center;
-    else if (w == "ql") s.alignment = Alignment::Left;
+    else if (w == "qc") s.paragraph.alignment = Alignment::Center;
+    else if (w == "ql") s.paragraph.alignment = Alignment::Left;
+    else if (w == "qr") s.paragraph.alignment = Alignment::Right;
+    else if (w == "qj") s.paragraph.alignment = Alignment::Left;  // the viewer has no justified lines
+    else if (w == "sb") s.paragraph.space_before = std::max(p, 0);
+    else if (w == "sa") s.paragraph.space_after = std::max(p, 0);
+    else if (w == "sl") s.paragraph.line_spacing = p < 0 ? -p : p;  // negative: exactly; the viewer has at least
+    else if (w == "li") s.paragraph.left_indent = token.parameter.value_or(0);
+    else if (w == "ri") s.paragraph.right_indent = token.parameter.value_or(0);
+    else if (w == "fi") s.paragraph.first_indent = token.parameter.value_or(0);
+    else if (w == "tqr") s.paragraph.next_tab = TabKind::Right;
+    else if (w == "tqc") s.paragraph.next_tab = TabKind::Center;
+    else if (w == "tx") {
+      if (p >= 0) s.paragraph.tabs.push_back({p, s.paragraph.next_tab});
+      s.paragraph.next_tab = TabKind::Left;
+    } else if (w == "keepn") s.paragraph.keep_with_next = on;
     else if (w == "plain") {
       s.format = DefaultFormat();
       s.hidden = false;
@@ -179,7 +207,7 @@ class TopicFileReader {
     if (s.destination == Destination::Skipped) return;
     switch (c) {
       case '{':
-        if (s.destination == Destination::Body && Picture()) return;
+        if (s.destination == Destination::Body && (Picture() || EmbeddedWindow())) return;
         Character('{');
         return;
       case '}':
@@ -292,6 +320,30 @@ class TopicFileReader {
     content.push_back(std::move(piece));
   }
 
+  // The plain bytes after a text byte, taken at once: each goes where
+  // Character would put it.
+  void MoreText() {
+    std::string_view run = tokens_.TakePlainText();
+    if (run.empty()) return;
+    GroupState& s = State();
+    switch (s.destination) {
+      case Destination::Skipped: return;
+      case Destination::FontTable: font_name_ += run; return;
+      case Destination::Footnote: footnote_ += run; return;
+      case Destination::ColourTable:
+        for (char c : run) Character(c);
+        return;
+      case Destination::Body: break;
+    }
+    if (s.hidden) {
+      if (candidate_ >= 0) hidden_ += run;
+      return;
+    }
+    // The first byte's piece is the one the others join.
+    Character(run[0]);
+    paragraph_->content.back().text.append(run.substr(1));
+  }
+
   // A picture reference \{bmc name\} (bml, bmr), read as raw text.
   bool Picture() {
     std::string_view rest = tokens_.Rest();
@@ -319,6 +371,26 @@ class TopicFileReader {
     OpenParagraph();
     VisibleContent(piece.format);
     paragraph_->content.push_back(std::move(piece));
+    return true;
+  }
+
+  // \{ewc dll, class, data\} and the other embedded commands (ewl, ewr,
+  // mci...): windows a DLL draws, which this compiler does not carry. The
+  // reference is left out with a warning.
+  bool EmbeddedWindow() {
+    std::string_view rest = tokens_.Rest();
+    std::size_t letters = 0;
+    while (letters < rest.size() && std::isalpha(static_cast<unsigned char>(rest[letters]))) ++letters;
+    if (letters == 0 || letters >= rest.size() || (rest[letters] != ' ' && rest[letters] != '\t')) return false;
+    if (StartsWithIgnoringCase(rest, "bm")) return false;  // a picture, read or refused as one
+    std::size_t end = rest.find("\\}");
+    if (end == std::string_view::npos) return false;
+    if (rest.substr(0, end).find_first_of("{}") != std::string_view::npos) return false;
+    std::string command(rest.substr(0, letters));
+    tokens_.Skip(end + 2);
+    diagnostics_.Warning(topic_message::kEmbeddedWindow, topic_message::kEmbeddedWindowLevel,
+                         {name_, 0, topic_number_, line_},
+                         "embedded window \\{" + command + "\\} not supported: left out");
     return true;
   }
 
@@ -360,7 +432,7 @@ class TopicFileReader {
       begin.text = Trim(target.substr(1));
     } else {
       begin.hotspot = candidate_jump_ ? HotspotKind::Jump : HotspotKind::Popup;
-      begin.text = target;
+      SplitTarget(target, begin);
     }
     for (std::size_t i = start; i < content.size(); ++i)
       content[i].format.underline = content[i].format.double_underline = content[i].format.strike = false;
@@ -372,7 +444,40 @@ class TopicFileReader {
     closed_ = static_cast<int>(content.size());
   }
 
+  // A jump's or pop-up's hidden text: [%]context[>window][@file], window and
+  // file in either order.
+  static void SplitTarget(std::string target, Inline& hotspot) {
+    if (!target.empty() && target[0] == '%') {
+      hotspot.hidden = true;
+      target = Trim(target.substr(1));
+    }
+    std::size_t end = target.find_first_of(">@");
+    hotspot.text = Trim(target.substr(0, end));
+    while (end != std::string::npos) {
+      char mark = target[end];
+      std::size_t next = target.find_first_of(">@", end + 1);
+      std::string part = Trim(target.substr(end + 1, next == std::string::npos ? next : next - end - 1));
+      (mark == '>' ? hotspot.window : hotspot.file) = part;
+      end = next;
+    }
+  }
+
   // --- paragraphs and topics --------------------------------------------
+
+  // \keepn paragraphs at a topic's start are its non-scrolling region; one
+  // after the scrolling text has begun scrolls with it.
+  bool NonScrolling(bool keep_with_next, int line) {
+    if (!keep_with_next) return false;
+    for (const Paragraph& before : topic_->paragraphs)
+      if (!before.non_scrolling) {
+        diagnostics_.Warning(topic_message::kNonScrollAfterScroll, topic_message::kNonScrollAfterScrollLevel,
+                             {name_, 0, topic_number_, line},
+                             "non-scrolling paragraph after the scrolling region: it scrolls");
+        return false;
+      }
+    return true;
+  }
+
 
   Topic& OpenTopic() {
     if (!topic_) {
@@ -398,7 +503,16 @@ class TopicFileReader {
     if (!hidden_.empty()) FinishHotspot();
     candidate_ = -1;
     Paragraph& paragraph = OpenParagraph();
-    paragraph.alignment = State().alignment;
+    const ParagraphFormat& format = State().paragraph;
+    paragraph.alignment = format.alignment;
+    paragraph.space_before = format.space_before;
+    paragraph.space_after = format.space_after;
+    paragraph.line_spacing = format.line_spacing;
+    paragraph.left_indent = format.left_indent;
+    paragraph.right_indent = format.right_indent;
+    paragraph.first_indent = format.first_indent;
+    paragraph.tabs = format.tabs;
+    paragraph.non_scrolling = NonScrolling(format.keep_with_next, paragraph.source_line);
     paragraph.mark_format = Current();
     if (State().in_table) cell_.push_back(std::move(paragraph));
     else topic_->paragraphs.push_back(std::move(paragraph));
@@ -571,6 +685,15 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
     diagnostics.Error(1230, {name, 0, 0, 0}, "cannot read the topic file");
     return false;
   }
-  std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole in one go: the topic file may be tens of megabytes.
+  std::string rtf;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    rtf.resize(static_cast<std::size_t>(size));
+    in.read(rtf.data(), size);
+    rtf.resize(static_cast<std::size_t>(in.gcount()));
+  }
   return ReadTopicFileText(rtf, name, model, diagnostics);
 }

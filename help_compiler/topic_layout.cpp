@@ -1,6 +1,7 @@
 #include "help_compiler/topic_layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <future>
 #include <map>
 
@@ -27,6 +28,7 @@ constexpr std::size_t kNextBlockField = 12;
 constexpr std::size_t kHeaderBlockSize = kLinkHeader + 0;
 constexpr std::size_t kHeaderBrowseBack = kLinkHeader + 4;
 constexpr std::size_t kHeaderBrowseFor = kLinkHeader + 8;
+constexpr std::size_t kHeaderNonScroll = kLinkHeader + 16;
 constexpr std::size_t kHeaderScroll = kLinkHeader + 20;
 constexpr std::size_t kHeaderNextTopic = kLinkHeader + 24;
 
@@ -37,6 +39,7 @@ struct Record {
   bool header = false;
   int topic = -1;          // the topic it belongs to; -1 for the closing header
   std::uint32_t characters = 0;  // TopicLength of a text record
+  bool non_scrolling = false;    // a paragraph of the topic's non-scrolling region
 };
 
 // Appends a TOPICLINK to `stream` and returns its record. LinkData2 is
@@ -102,8 +105,9 @@ class FontTable {
 // printed before it (possibly empty).
 class TextRecordBuilder {
  public:
-  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const PhraseEncoder* phrases)
-      : fonts_(fonts), model_(model), phrases_(phrases) {}
+  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const std::vector<std::string>& windows,
+                    const PhraseEncoder* phrases)
+      : fonts_(fonts), model_(model), windows_(windows), phrases_(phrases) {}
 
   Record Build(std::string& stream, const Paragraph& paragraph, const Topic& topic,
                Diagnostics& diagnostics) {
@@ -111,7 +115,7 @@ class TextRecordBuilder {
     Command("\x82");
     Command("\xFF");
 
-    std::string rest = ParagraphInfo(paragraph) + commands_;
+    std::string rest = ParagraphHead(paragraph) + commands_;
     return Finish(stream, kTextRecord, "", rest);
   }
 
@@ -143,7 +147,7 @@ class TextRecordBuilder {
       AppendU16(head, static_cast<std::uint32_t>(c));
       AppendU16(head, 0);
       AppendU8(head, 0);
-      commands_ += head + ParagraphInfo(cell.front());
+      commands_ += head + ParagraphHead(cell.front());
       current_font_ = -1;  // each cell says its font
       for (const Paragraph& paragraph : cell) {
         Content(paragraph, topic, diagnostics);
@@ -160,13 +164,14 @@ class TextRecordBuilder {
 
   static int Tenths(int twips) { return (twips + 5) / 10; }
 
-  static std::string ParagraphInfo(const Paragraph& paragraph) {
-    std::string info;
-    AppendU8(info, 0x00);  // paragraph info: unknown byte, bias, id
-    AppendU8(info, 0x80);
-    AppendU16(info, 0);
-    AppendU16(info, paragraph.alignment == Alignment::Center ? 0x0800 : 0);
-    return info;
+  // The paragraph info: an unknown byte, the bias, the id, then the bits
+  // and their values.
+  static std::string ParagraphHead(const Paragraph& paragraph) {
+    std::string head;
+    AppendU8(head, 0x00);
+    AppendU8(head, 0x80);
+    AppendU16(head, 0);
+    return head + ParagraphInfo(paragraph);
   }
 
   // LinkData1: TopicSize, TopicLength, then `head` (a table's columns) and
@@ -239,6 +244,43 @@ class TextRecordBuilder {
     return false;
   }
 
+  // Spacing and indents in the format's unit (twips / 10, rounded), each
+  // present only when its bit is set.
+  static std::int32_t Unit(int twips) {
+    return static_cast<std::int32_t>(twips >= 0 ? (twips + 5) / 10 : -((-twips + 5) / 10));
+  }
+
+  static std::string ParagraphInfo(const Paragraph& paragraph) {
+    std::uint16_t bits = 0;
+    std::string values;
+    const std::pair<int, std::uint16_t> spacing[] = {
+        {paragraph.space_before, 0x0002}, {paragraph.space_after, 0x0004}, {paragraph.line_spacing, 0x0008},
+        {paragraph.left_indent, 0x0010},  {paragraph.right_indent, 0x0020}, {paragraph.first_indent, 0x0040}};
+    for (const auto& [twips, bit] : spacing) {
+      if (Unit(twips) == 0) continue;
+      bits |= bit;
+      AppendCShort(values, Unit(twips));
+    }
+    if (!paragraph.tabs.empty()) {
+      bits |= 0x0200;
+      AppendCShort(values, static_cast<std::int32_t>(paragraph.tabs.size()));
+      for (const TabStop& tab : paragraph.tabs) {
+        std::uint32_t position = static_cast<std::uint32_t>(std::clamp(Unit(tab.position), 0, 0x3FFF));
+        if (tab.kind == TabKind::Left) {
+          AppendCUShort(values, position);
+        } else {
+          AppendCUShort(values, position | 0x4000);
+          AppendCUShort(values, tab.kind == TabKind::Right ? 1 : 2);
+        }
+      }
+    }
+    if (paragraph.alignment == Alignment::Right) bits |= 0x0400;
+    if (paragraph.alignment == Alignment::Center) bits |= 0x0800;
+    std::string info;
+    AppendU16(info, bits);
+    return info + values;
+  }
+
   void Command(std::string_view bytes) {
     AppendStringZ(strings_, text_);
     text_.clear();
@@ -251,11 +293,43 @@ class TextRecordBuilder {
       AppendU8(command, 0xC8);
       AppendU16(command, static_cast<std::uint32_t>(piece.text.size() + 1));
       AppendStringZ(command, piece.text);
-    } else {
-      AppendU8(command, piece.hotspot == HotspotKind::Jump ? 0xE3 : 0xE2);
+    } else if (piece.window.empty() && piece.file.empty()) {
+      std::uint8_t code = piece.hotspot == HotspotKind::Jump ? 0xE3 : 0xE2;
+      AppendU8(command, piece.hidden ? code + 4 : code);
       AppendI32(command, ContextHash(piece.text));
+    } else {
+      command = WindowOrFileHotspot(piece);
     }
     Command(command);
+  }
+
+  // 0xEA/0xEB (0xEE/0xEF hidden): {kind, hash, then: 1 the window's
+  // number among the WINDOW records; 4 the file; 6 the window's name and
+  // the file}.
+  std::string WindowOrFileHotspot(const Inline& piece) const {
+    std::string target;
+    std::int32_t window = -1;
+    for (std::size_t i = 0; i < windows_.size(); ++i)
+      if (EqualAscii(windows_[i], piece.window)) window = static_cast<std::int32_t>(i);
+    std::uint8_t kind = piece.file.empty() ? (window >= 0 ? 1 : 0) : (piece.window.empty() ? 4 : 6);
+    AppendU8(target, kind);
+    AppendI32(target, ContextHash(piece.text));
+    if (kind == 1) AppendU8(target, static_cast<std::uint32_t>(window));
+    if (kind == 6) AppendStringZ(target, piece.window);
+    if (kind == 4 || kind == 6) AppendStringZ(target, piece.file);
+    std::uint8_t code = piece.hotspot == HotspotKind::Jump ? 0xEB : 0xEA;
+    std::string command;
+    AppendU8(command, piece.hidden ? code + 4 : code);
+    AppendU16(command, static_cast<std::uint32_t>(target.size()));
+    return command + target;
+  }
+
+  static bool EqualAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        return false;
+    return true;
   }
 
   void SelectFont(CharacterFormat format, bool in_hotspot) {
@@ -278,6 +352,7 @@ class TextRecordBuilder {
 
   FontTable& fonts_;
   const HelpModel& model_;
+  const std::vector<std::string>& windows_;
   const PhraseEncoder* phrases_;
   int current_font_ = -1;
   std::string text_;
@@ -533,8 +608,14 @@ void PatchRecords(std::string& stream, const std::vector<Record>& records, const
     next_header = r;
     size_to_next_header = 0;
     if (record.topic < 0) continue;  // the closing header
-    bool has_text = r + 1 < records.size() && !records[r + 1].header;
-    PatchStream(stream, record.at + kHeaderScroll, has_text ? pos[r + 1] : kNone);
+    // The non-scrolling region's records come first; Scroll names the
+    // first of the others.
+    std::size_t first = r + 1;
+    bool non_scrolling = first < end && records[first].non_scrolling;
+    std::size_t scroll = first;
+    while (scroll < end && records[scroll].non_scrolling) ++scroll;
+    PatchStream(stream, record.at + kHeaderNonScroll, non_scrolling ? pos[first] : kNone);
+    PatchStream(stream, record.at + kHeaderScroll, scroll < end ? pos[scroll] : kNone);
     PatchStream(stream, record.at + kHeaderNextTopic, end < records.size() ? pos[end] : kNone);
     std::size_t t = static_cast<std::size_t>(record.topic);
     if (t < browse.previous.size() && browse.previous[t] >= 0)
@@ -572,6 +653,12 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
                          TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases) {
+  return LayOutTopics(model, browse, {}, diagnostics, coding, threads, phrases);
+}
+
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
+                         const std::vector<std::string>& windows, Diagnostics& diagnostics,
+                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases) {
   TopicLayout layout;
   layout.coding = coding;
   std::string& stream = layout.stream;
@@ -583,13 +670,14 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     header_of_topic.push_back(records.size());
     records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
-      TextRecordBuilder builder(fonts, model, phrases);
+      TextRecordBuilder builder(fonts, model, windows, phrases);
       records.push_back(builder.Build(stream, paragraph, topic, diagnostics));
       records.back().topic = static_cast<int>(t);
+      records.back().non_scrolling = paragraph.non_scrolling;
     };
     for (const Paragraph& whole : topic.paragraphs) {
       if (!whole.table_row.empty()) {
-        TextRecordBuilder builder(fonts, model, phrases);
+        TextRecordBuilder builder(fonts, model, windows, phrases);
         records.push_back(builder.BuildRow(stream, whole.table_row.front(), topic, diagnostics));
         records.back().topic = static_cast<int>(t);
       } else if (FitsOneRecord(whole)) add(whole);

@@ -28,6 +28,12 @@ constexpr int kHashConflict = 4131;     // two context strings with one hash
 constexpr int kHashConflictLevel = 1;
 constexpr int kFootnoteTooLong = 4211;  // footnote text over 1023 characters
 constexpr int kFootnoteTooLongLevel = 1;
+constexpr int kWindowUnknown = 4151;    // ctx>win names no [WINDOWS] window
+constexpr int kWindowUnknownLevel = 1;
+constexpr int kBuildTagUndeclared = 4612;  // a * footnote's tag not in [BUILDTAGS]
+constexpr int kBuildTagUndeclaredLevel = 1;
+constexpr int kNonScrollAfterScroll = 4792;  // \keepn after the scrolling text
+constexpr int kNonScrollAfterScrollLevel = 1;
 
 // Ours, outside the ranges of the Windows compiler's messages: control words
 // this compiler skips (one message a file), and what it reads but does not
@@ -42,6 +48,8 @@ constexpr int kUnknownControlWords = 9002;
 constexpr int kUnknownControlWordsLevel = 3;
 constexpr int kNotYet = 9001;
 constexpr int kNotYetLevel = 1;
+constexpr int kEmbeddedWindow = 9005;  // \{ewc ...\}: not carried
+constexpr int kEmbeddedWindowLevel = 1;
 
 constexpr std::size_t kMaxFootnoteLength = 1023;
 
