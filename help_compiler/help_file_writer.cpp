@@ -11,7 +11,9 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
   Resolution names = ResolveNames(project, model, diagnostics);
   std::vector<std::string> windows;
   for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
-  TopicLayout layout = LayOutTopics(model, names.browse, windows, diagnostics);
+  bool lz77 = project.compression != Compression::None;
+  TopicLayout layout = LayOutTopics(model, names.browse, windows, diagnostics,
+                                    lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw);
   if (diagnostics.ErrorCount() > 0) return {};
 
   auto offset_of = [&](int topic) {
@@ -21,8 +23,8 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
   };
 
   std::map<std::string, std::string> files;
-  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), 0);
-  files["|TOPIC"] = UncompressedTopicFile(layout);
+  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
+  files["|TOPIC"] = TopicFile(layout);
   files["|FONT"] = FontFile(model.faces, layout.fonts);
 
   std::vector<ContextEntry> contexts;

@@ -319,10 +319,11 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
     std::string setting = Upper(value);
     if (setting == "0" || setting == "FALSE" || setting == "NO") {
       project_.compression = Compression::None;
-    } else if (setting == "MEDIUM" || setting == "1" || setting == "TRUE" || setting == "YES" ||
-               setting == "HIGH") {
-      project_.compression = Compression::None;
-      NotYet(line, "COMPRESS=" + setting + " (the help file is written uncompressed)");
+    } else if (setting == "MEDIUM") {
+      project_.compression = Compression::Medium;
+    } else if (setting == "1" || setting == "TRUE" || setting == "YES" || setting == "HIGH") {
+      project_.compression = Compression::High;
+      NotYet(line, "COMPRESS=" + setting + " phrase compression (topic blocks get LZ77 alone)");
     } else {
       Error(pm::kOptionSyntax, line, "COMPRESS takes 0, FALSE, NO, MEDIUM, 1, TRUE, YES or HIGH");
     }

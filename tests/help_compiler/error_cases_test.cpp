@@ -108,14 +108,11 @@ const ErrorCase kCases[] = {
      "Error 2131: GUIDE.HPJ, line 2: CONTENTS needs a context string", false},
     {"unknown option", "[OPTIONS]\nTITEL=Guide\n" + kFiles,
      "Error 2171: GUIDE.HPJ, line 2: unrecognized option 'TITEL'", false},
-    {"COMPRESS not yet", "[OPTIONS]\ncompress = High\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=HIGH (the help file is written uncompressed): "
-     "not yet carried into the help file",
+    {"COMPRESS=HIGH phrases not yet", "[OPTIONS]\ncompress = High\n" + kFiles,
+     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=HIGH phrase compression (topic blocks get LZ77 "
+     "alone): not yet carried into the help file",
      true, 1},
-    {"COMPRESS=MEDIUM not yet", "[OPTIONS]\nCOMPRESS=MEDIUM\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=MEDIUM (the help file is written uncompressed): "
-     "not yet carried into the help file",
-     true, 1},
+    {"COMPRESS=MEDIUM is what is written", "[OPTIONS]\nCOMPRESS=MEDIUM\n" + kFiles, "", true},
     {"BUILD of declared tags", "[OPTIONS]\nBUILD=(ADVANCED | basic) & ~Draft\n" + kFiles +
          "[BUILDTAGS]\nADVANCED\nBASIC\nDRAFT\n",
      "", true},
