@@ -5,15 +5,25 @@
 #include "help_compiler/help_container.h"
 #include "help_compiler/internal_files.h"
 #include "help_compiler/name_resolution.h"
+#include "help_compiler/phrase_table.h"
 #include "help_compiler/topic_layout.h"
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
+  std::vector<std::string> phrases;
+  if (project.compression == Compression::High) phrases = ChoosePhrases(model);
+  return BuildHelpFile(project, model, phrases, diagnostics);
+}
+
+std::string BuildHelpFile(const Project& project, const HelpModel& model,
+                          const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
   Resolution names = ResolveNames(project, model, diagnostics);
   std::vector<std::string> windows;
   for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
   bool lz77 = project.compression != Compression::None;
-  TopicLayout layout = LayOutTopics(model, names.browse, windows, diagnostics,
-                                    lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw);
+  PhraseEncoder encoder(phrases);
+  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics,
+                                    lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw, 0,
+                                    encoder.empty() ? nullptr : &encoder, &windows);
   if (diagnostics.ErrorCount() > 0) return {};
 
   auto offset_of = [&](int topic) {
@@ -26,6 +36,7 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
   files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
   files["|TOPIC"] = TopicFile(layout);
   files["|FONT"] = FontFile(model.faces, layout.fonts);
+  if (!encoder.empty()) files["|Phrases"] = PhrasesFile(phrases);
 
   std::vector<ContextEntry> contexts;
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});

@@ -56,6 +56,7 @@ struct Project {
   std::vector<std::string> roots;       // ROOT= folders, resolved
   std::vector<std::string> bitmap_roots;  // BMROOT= folders, resolved
   Compression compression = Compression::None;
+  bool old_key_phrase = false;          // OLDKEYPHRASE=YES: reuse the phrase file (.PH)
   int warning_level = 3;
   std::string build_expression;         // BUILD=
   std::optional<BuildExpression> build;  // BUILD= parsed, when it is valid

@@ -323,9 +323,17 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
       project_.compression = Compression::Medium;
     } else if (setting == "1" || setting == "TRUE" || setting == "YES" || setting == "HIGH") {
       project_.compression = Compression::High;
-      NotYet(line, "COMPRESS=" + setting + " phrase compression (topic blocks get LZ77 alone)");
     } else {
       Error(pm::kOptionSyntax, line, "COMPRESS takes 0, FALSE, NO, MEDIUM, 1, TRUE, YES or HIGH");
+    }
+  } else if (key == "OLDKEYPHRASE") {
+    std::string setting = Upper(value);
+    if (setting == "1" || setting == "TRUE" || setting == "YES" || setting == "ON") {
+      project_.old_key_phrase = true;
+    } else if (setting == "0" || setting == "FALSE" || setting == "NO" || setting == "OFF") {
+      project_.old_key_phrase = false;
+    } else {
+      Error(pm::kOptionSyntax, line, "OLDKEYPHRASE takes YES, TRUE, 1, NO, FALSE or 0");
     }
   } else if (key == "BUILD") {
     if (value.empty()) return Error(pm::kBuildExpressionInvalid, line, "BUILD needs an expression of build tags");
@@ -337,7 +345,7 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
     else if (setting == "OFF" || setting == "0" || setting == "FALSE" || setting == "NO") project_.report = false;
     else Error(pm::kOptionSyntax, line, "REPORT takes ON or OFF");
   } else if (key == "ICON" || key == "CITATION" || key == "FORCEFONT" || key == "MAPFONTSIZE" ||
-             key == "MULTIKEY" || key == "OLDKEYPHRASE" ||
+             key == "MULTIKEY" ||
              key == "OPTCDROM" || key == "LANGUAGE") {
     NotYet(line, key);
   } else {

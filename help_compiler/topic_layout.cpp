@@ -8,6 +8,7 @@
 #include "help_compiler/byte_writer.h"
 #include "help_compiler/context_hash.h"
 #include "help_compiler/lz77.h"
+#include "help_compiler/phrase_table.h"
 #include "help_compiler/topic_messages.h"
 #include "platform/os/work_queue.h"
 
@@ -40,11 +41,16 @@ struct Record {
   bool non_scrolling = false;    // a paragraph of the topic's non-scrolling region
 };
 
-// Appends a TOPICLINK to `stream` and returns its record.
-Record AppendLink(std::string& stream, std::uint8_t type, const std::string& data1, const std::string& data2) {
+// Appends a TOPICLINK to `stream` and returns its record. LinkData2 is
+// stored phrase-coded when `phrases` makes it shorter; DataLen2 keeps its
+// decoded length, which tells a reader that it is coded.
+Record AppendLink(std::string& stream, std::uint8_t type, const std::string& data1, const std::string& data2,
+                  const PhraseEncoder* phrases) {
+  std::string coded = phrases ? phrases->Encode(data2) : std::string();
+  const std::string& stored = phrases ? coded : data2;
   Record record;
   record.at = stream.size();
-  record.size = static_cast<std::uint32_t>(kLinkHeader + data1.size() + data2.size());
+  record.size = static_cast<std::uint32_t>(kLinkHeader + data1.size() + stored.size());
   AppendU32(stream, record.size);
   AppendU32(stream, static_cast<std::uint32_t>(data2.size()));
   AppendU32(stream, kNone);  // PrevBlock, patched
@@ -52,11 +58,12 @@ Record AppendLink(std::string& stream, std::uint8_t type, const std::string& dat
   AppendU32(stream, static_cast<std::uint32_t>(kLinkHeader + data1.size()));
   AppendU8(stream, type);
   stream += data1;
-  stream += data2;
+  stream += stored;
   return record;
 }
 
-Record TopicHeader(std::string& stream, const Topic* topic, int index, std::uint32_t topic_number) {
+Record TopicHeader(std::string& stream, const Topic* topic, int index, std::uint32_t topic_number,
+                   const PhraseEncoder* phrases) {
   std::string data1;
   AppendU32(data1, 0);      // BlockSize, patched
   AppendU32(data1, kNone);  // BrowseBck, patched
@@ -70,7 +77,7 @@ Record TopicHeader(std::string& stream, const Topic* topic, int index, std::uint
     AppendStringZ(data2, topic->title ? topic->title->text : "");
     for (const SourceText& macro : topic->entry_macros) AppendStringZ(data2, macro.text);
   }
-  Record record = AppendLink(stream, kTopicHeaderRecord, data1, data2);
+  Record record = AppendLink(stream, kTopicHeaderRecord, data1, data2, phrases);
   record.header = true;
   record.topic = index;
   return record;
@@ -97,8 +104,9 @@ class FontTable {
 // printed before it (possibly empty).
 class TextRecordBuilder {
  public:
-  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const std::vector<std::string>& windows)
-      : fonts_(fonts), model_(model), windows_(windows) {}
+  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const PhraseEncoder* phrases,
+                    const std::vector<std::string>* windows)
+      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows) {}
 
   Record Build(std::string& stream, const Paragraph& paragraph, const Topic& topic,
                Diagnostics& diagnostics) {
@@ -163,7 +171,7 @@ class TextRecordBuilder {
     AppendCUShort(data1, static_cast<std::uint32_t>(strings_.size()));
     data1 += rest;
 
-    Record record = AppendLink(stream, kTextRecord, data1, strings_);
+    Record record = AppendLink(stream, kTextRecord, data1, strings_, phrases_);
     record.characters = static_cast<std::uint32_t>(strings_.size());
     return record;
   }
@@ -242,8 +250,8 @@ class TextRecordBuilder {
   std::string WindowOrFileHotspot(const Inline& piece) const {
     std::string target;
     std::int32_t window = -1;
-    for (std::size_t i = 0; i < windows_.size(); ++i)
-      if (EqualAscii(windows_[i], piece.window)) window = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; windows_ && i < windows_->size(); ++i)
+      if (EqualAscii((*windows_)[i], piece.window)) window = static_cast<std::int32_t>(i);
     std::uint8_t kind = piece.file.empty() ? (window >= 0 ? 1 : 0) : (piece.window.empty() ? 4 : 6);
     AppendU8(target, kind);
     AppendI32(target, ContextHash(piece.text));
@@ -285,7 +293,8 @@ class TextRecordBuilder {
 
   FontTable& fonts_;
   const HelpModel& model_;
-  const std::vector<std::string>& windows_;
+  const PhraseEncoder* phrases_;
+  const std::vector<std::string>* windows_;
   int current_font_ = -1;
   std::string text_;
   std::string strings_;
@@ -380,6 +389,8 @@ void AddPatchedRanges(const Record& record, std::size_t start, std::size_t end,
   }
 }
 
+constexpr std::uint32_t kMaxBlockCharacters = 0x8000;
+
 // Cuts the stream [from, to) into blocks, each as much as fits: 4084 bytes
 // stored as they are, or an LZ77 code of at most 4084 bytes that decodes to
 // at most 16384. A topic header is followed in its own block by the start of
@@ -412,6 +423,16 @@ std::vector<BlockSpan> CutBlocks(const std::string& stream, std::size_t from, st
     while (r < count && records[r].at < start) ++r;
     std::size_t first = r > 0 ? r - 1 : 0;
     std::size_t limit = std::min(to, start + (lz77 ? kMaxDecodedBlock : kRawBlockCapacity));
+    // A block's characters are counted in the 15 bits of TOPICOFFSET below
+    // the block number; phrase-coded text can say more than that in 16 KB.
+    std::uint32_t characters = 0;
+    for (std::size_t i = r; i < count && records[i].at < limit; ++i) {
+      characters += records[i].characters;
+      if (characters >= kMaxBlockCharacters && i > r && records[i].at > start) {
+        limit = records[i].at;
+        break;
+      }
+    }
     BlockSpan block;
     block.start = start;
     for (;;) {
@@ -572,13 +593,8 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
 }  // namespace
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
-                         TopicBlockCoding coding, std::size_t threads) {
-  return LayOutTopics(model, browse, {}, diagnostics, coding, threads);
-}
-
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         const std::vector<std::string>& windows, Diagnostics& diagnostics,
-                         TopicBlockCoding coding, std::size_t threads) {
+                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
+                         const std::vector<std::string>* windows) {
   TopicLayout layout;
   layout.coding = coding;
   std::string& stream = layout.stream;
@@ -588,9 +604,9 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
   for (std::size_t t = 0; t < model.topics.size(); ++t) {
     const Topic& topic = model.topics[t];
     header_of_topic.push_back(records.size());
-    records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
+    records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
-      TextRecordBuilder builder(fonts, model, windows);
+      TextRecordBuilder builder(fonts, model, phrases, windows);
       records.push_back(builder.Build(stream, paragraph, topic, diagnostics));
       records.back().topic = static_cast<int>(t);
       records.back().non_scrolling = paragraph.non_scrolling;
@@ -600,7 +616,7 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
       else for (const Paragraph& paragraph : SplitLongParagraph(whole)) add(paragraph);
     }
   }
-  records.push_back(TopicHeader(stream, nullptr, -1, static_cast<std::uint32_t>(model.topics.size())));
+  records.push_back(TopicHeader(stream, nullptr, -1, static_cast<std::uint32_t>(model.topics.size()), nullptr));
   if (layout.fonts.empty())
     layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
 

@@ -58,13 +58,13 @@ constexpr std::size_t kMaxDecodedBlock = 16384;  // what an LZ77 block may decod
 // it leaves out (pictures, for now). LZ77 blocks are cut by the size of
 // their code, on up to `threads` threads (0: as many as suit the machine);
 // the bytes are the same with any number.
+class PhraseEncoder;
+
+// With `phrases`, titles, macros and text are stored phrase-coded.
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
-                         TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0);
-// The same, with the names of the WINDOW records in their order, which
-// hotspots into a secondary window (ctx>win) refer to by number.
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         const std::vector<std::string>& windows, Diagnostics& diagnostics,
-                         TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0);
+                         TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0,
+                         const PhraseEncoder* phrases = nullptr,
+                         const std::vector<std::string>* windows = nullptr);
 
 // |TOPIC's content: every block 4096 bytes, the last one padded too so that
 // a reader may copy whole blocks.
