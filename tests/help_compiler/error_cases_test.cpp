@@ -237,7 +237,7 @@ const ErrorCase kCases[] = {
      "Warning 4612: GUIDE.RTF, topic 1: build tag 'BASIC' is not in [BUILDTAGS]", true, 1,
      Topic("*{\\footnote Basic}Text.")},
     {"non-scrolling paragraph after scrolling text", kFiles,
-     "Warning 4792: GUIDE.RTF, topic 1: non-scrolling paragraph after the scrolling region: it "
+     "Warning 4813: GUIDE.RTF, topic 1: non-scrolling paragraph after the scrolling region: it "
      "scrolls",
      true, 1, Topic("One.\\par\\keepn Two.")},
     {"help file that cannot be written", kFiles, "Error 9003: cannot write 'GUIDE.HLP': ", false, 0,
