@@ -273,6 +273,9 @@ class TopicFileReader {
   // --- text ----------------------------------------------------------------
 
   void Character(char c) {
+    // A NUL (raw or \'00) would end the help file's string early: no text
+    // of the format holds one.
+    if (c == '\0') return;
     GroupState& s = State();
     switch (s.destination) {
       case Destination::Skipped: return;

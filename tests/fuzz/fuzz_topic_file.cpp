@@ -3,8 +3,9 @@
 //
 // Promises: a file the reader accepts (no error) becomes a help file, unless
 // the writer reports an error; that help file reads back with no problem the
-// checks find, with as many topics as the model had; every message names a
-// topic the file has (or none).
+// checks find (but the jumps to no topic that the compiler warned of), with
+// as many topics as the model had; every message names a topic the file has
+// (or none).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HelpFileRead back = ReadHelpFile(bytes);
   if (!back.file) std::fprintf(stderr, "%s\n", back.error.c_str());
   Check(back.file.has_value(), "the help file reads back");
-  std::vector<std::string> problems = CheckHelpFile(*back.file);
+  bool unresolved = false;
+  for (const Message& message : diagnostics.Messages()) unresolved |= message.number == 4113;
+  std::vector<std::string> problems;
+  for (std::string& problem : CheckHelpFile(*back.file))
+    if (!unresolved || problem.find("which |CONTEXT lacks") == std::string::npos) problems.push_back(problem);
   for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
   Check(problems.empty(), "the help file passes the checks");
   Check(back.file->topics.size() == model.topics.size(), "every topic is in the help file");
