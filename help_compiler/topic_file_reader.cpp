@@ -485,7 +485,10 @@ class TopicFileReader {
   }
 
   void EndTopic() {
-    if (paragraph_) EndParagraph();
+    // A topic of footnotes alone still gets a paragraph: without text it
+    // would share its TOPICOFFSET with the next topic, and a viewer could
+    // not tell the two apart.
+    if (paragraph_ || (topic_ && topic_->paragraphs.empty())) EndParagraph();
     if (topic_) model_.topics.push_back(std::move(*topic_));
     topic_.reset();
     ++topic_number_;

@@ -170,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
              "[1] |[jump:x>win a][jump:y@other.hlp b][popup:%z c][jump:w>sec@f.hlp d]", ""},
         Case{"embedded windows are left out", "a\\{ewc my.dll, W, data\\}b", "[1] |ab",
              "Warning 9005: T.RTF, topic 1: embedded window \\{ewc\\} not supported: left out\n"},
+        Case{"a topic of footnotes alone gets an empty paragraph", "#{\\footnote a}\\page\n#{\\footnote b}${\\footnote B}",
+             "[1 #a] | || [2 #b $B] |", ""},
         Case{"NUL bytes are no text", std::string("a\0b", 3) + "\\'00c", "[1] |abc", ""},
         Case{"a long footnote is cut", "${\\footnote " + std::string(1030, 'x') + "}y",
              "[1 $" + std::string(1023, 'x') + "] |y",
