@@ -25,9 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Diagnostics diagnostics;
   bool read = ReadTopicFileText(rtf, "GUIDE.RTF", model, diagnostics);
   Check(read == (diagnostics.ErrorCount() == 0), "the reader fails exactly when it reports an error");
+  // Topics are counted by \page (empty ones too), so no message may name
+  // a topic beyond one more than the \page words of the file.
+  int pages = 0;
+  for (std::size_t at = rtf.find("\\page"); at != std::string_view::npos; at = rtf.find("\\page", at + 1)) ++pages;
   for (const Message& message : diagnostics.Messages())
-    Check(message.place.topic >= 0 && message.place.topic <= static_cast<int>(model.topics.size()) + 1,
-          "a message names a topic of the file");
+    Check(message.place.topic >= 0 && message.place.topic <= pages + 1, "a message names a topic of the file");
   if (!read) return 0;
 
   Project project;
