@@ -286,6 +286,9 @@ class TopicFileReader {
   // --- text ----------------------------------------------------------------
 
   void Character(char c) {
+    // A NUL (raw or \'00) would end the help file's string early: no text
+    // of the format holds one.
+    if (c == '\0') return;
     GroupState& s = State();
     switch (s.destination) {
       case Destination::Skipped: return;
@@ -577,6 +580,11 @@ class TopicFileReader {
     if (paragraph_ || !cell_.empty() || !cells_.empty()) {
       if (State().in_table || !cells_.empty()) EndRow();
       else EndParagraph();
+    } else if (topic_ && topic_->paragraphs.empty()) {
+      // A topic of footnotes alone still gets a paragraph: without text it
+      // would share its TOPICOFFSET with the next topic, and a viewer could
+      // not tell the two apart.
+      EndParagraph();
     }
     if (topic_) model_.topics.push_back(std::move(*topic_));
     topic_.reset();
