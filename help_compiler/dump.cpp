@@ -199,7 +199,12 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
 std::string TopicText(const StoredTopic& topic) {
   std::string text;
   for (const StoredTextRecord& record : topic.records) {
-    if (record.record_type == 0x23) text += "[table]\n";
+    if (record.record_type == 0x23) {
+      text += "[row";
+      for (const StoredTableColumn& column : record.columns)
+        text += " " + std::to_string(column.gap) + "+" + std::to_string(column.width);
+      text += "]\n";
+    }
     for (const TextPiece& piece : record.pieces) {
       using Kind = TextPiece::Kind;
       std::string hidden = piece.visible ? "" : " hidden";
@@ -227,6 +232,7 @@ std::string TopicText(const StoredTopic& topic) {
           text += "]";
           break;
         case Kind::End: break;
+        case Kind::Cell: text += "[cell " + std::to_string(piece.value) + "]"; break;
       }
     }
   }

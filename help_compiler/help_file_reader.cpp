@@ -560,14 +560,43 @@ class Reader {
     cursor.CSLong();  // TopicSize
     record.topic_length = cursor.CUShort();
     std::vector<std::string> strings = SplitStrings(data2);
+    std::size_t next_string = 0;
     if (link.record_type == 0x23) {
-      // Tables: the strings are kept, the cell layout is not read.
-      for (std::string& text : strings) {
-        record.pieces.push_back(MakePiece(TextPiece::Kind::Text, 0, std::move(text)));
-        record.pieces.push_back(MakePiece(TextPiece::Kind::ParagraphEnd, 0x82, {}));
+      // A table row: its columns, then each cell's paragraphs after the
+      // column's number, until column -1.
+      std::size_t columns = cursor.U8();
+      record.table_type = cursor.U8();
+      if (record.table_type == 0 || record.table_type == 2) record.min_table_width = cursor.I16();
+      for (std::size_t c = 0; c < columns; ++c) {
+        StoredTableColumn column;
+        column.width = cursor.I16();
+        column.gap = cursor.I16();
+        record.columns.push_back(column);
       }
-      return record;
+      while (true) {
+        std::int16_t column = cursor.I16();
+        if (column == -1) break;
+        if (column < 0 || static_cast<std::size_t>(column) >= columns)
+          Fail(where + ": cell of column " + std::to_string(column) + " in a table of " + std::to_string(columns));
+        cursor.U16();  // unknown
+        cursor.U8();   // unknown, 0
+        TextPiece cell = MakePiece(TextPiece::Kind::Cell, 0, {});
+        cell.value = column;
+        record.pieces.push_back(std::move(cell));
+        ReadParagraph(cursor, strings, next_string, record, where);
+      }
+    } else {
+      ReadParagraph(cursor, strings, next_string, record, where);
     }
+    if (next_string < strings.size())
+      Problem(where + ": " + std::to_string(strings.size() - next_string) + " strings are left after the formatting");
+    return record;
+  }
+
+  // A paragraph info and the formatting after it, to its 0xFF, each command
+  // after the string printed before it.
+  void ReadParagraph(Cursor& cursor, const std::vector<std::string>& strings, std::size_t& next_string,
+                     StoredTextRecord& record, const std::string& where) {
     cursor.U8();   // unknown, 0
     cursor.U8();   // 0x80
     cursor.U16();  // id
@@ -591,7 +620,6 @@ class Reader {
         info.tabs.push_back({position & 0x3FFF, kind});
       }
     }
-    std::size_t next_string = 0;
     while (true) {
       if (next_string < strings.size() && !strings[next_string].empty())
         record.pieces.push_back(MakePiece(TextPiece::Kind::Text, 0, strings[next_string]));
@@ -605,9 +633,6 @@ class Reader {
       record.pieces.push_back(std::move(piece));
       if (end) break;
     }
-    if (next_string < strings.size())
-      Problem(where + ": " + std::to_string(strings.size() - next_string) + " strings are left after the formatting");
-    return record;
   }
 
   TextPiece ReadCommand(Cursor& cursor, StoredTextRecord& record, const std::string& where) {

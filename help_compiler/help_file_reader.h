@@ -77,7 +77,8 @@ struct StoredFont {
 struct TextPiece {
   enum class Kind {
     Text, Font, LineBreak, ParagraphEnd, Tab, Picture, HotspotEnd, NonBreakingSpace,
-    NonBreakingHyphen, Macro, Jump, Popup, ExternalJump, End
+    NonBreakingHyphen, Macro, Jump, Popup, ExternalJump, End,
+    Cell  // a table cell starts: `value` is its column
   };
   Kind kind = Kind::Text;
   std::uint8_t code = 0;     // the command byte (0 for text)
@@ -112,6 +113,11 @@ struct StoredWindow {
   std::uint32_t rgb = 0, rgb_nonscroll = 0;
 };
 
+struct StoredTableColumn {
+  std::int16_t width = 0;
+  std::int16_t gap = 0;
+};
+
 struct StoredTextRecord {
   std::int32_t position = 0;  // TOPICPOS
   std::uint8_t record_type = 0x20;
@@ -120,7 +126,12 @@ struct StoredTextRecord {
   std::uint32_t topic_length = 0;  // characters it adds to TOPICOFFSET
   std::uint32_t text_length = 0;   // decoded LinkData2 bytes
   std::uint32_t picture_hotspots = 0;
-  std::vector<TextPiece> pieces;   // for 0x23 tables: the strings only
+  std::vector<TextPiece> pieces;   // of a table row (0x23): each cell after a Cell piece
+  // A table row's columns, as stored: each column's text width and the gap
+  // before it (for the first column, its left margin).
+  std::uint8_t table_type = 0;
+  std::int16_t min_table_width = 0;  // table types 0 and 2
+  std::vector<StoredTableColumn> columns;
 };
 
 struct StoredTopic {

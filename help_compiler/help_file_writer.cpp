@@ -9,6 +9,15 @@
 #include "help_compiler/project_messages.h"
 #include "help_compiler/topic_layout.h"
 
+namespace {
+
+// Below this many bytes of topic stream, a phrase-coded layout is compared
+// with one of LZ77 alone; above it the phrases always pay.
+constexpr std::size_t kComparedBelow = 2 << 20;
+constexpr std::size_t kInternalFileHeader = 9;
+
+}  // namespace
+
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
   std::vector<std::string> phrases;
   if (project.compression == Compression::High) phrases = ChoosePhrases(model);
@@ -24,14 +33,29 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
     return {};
   }
   Resolution names = ResolveNames(project, model, diagnostics);
+  bool lz77 = project.compression != Compression::None;
   std::vector<std::string> windows;
   for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
-  bool lz77 = project.compression != Compression::None;
+  TopicBlockCoding coding = lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw;
   PhraseEncoder encoder(phrases);
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics,
-                                    lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw, 0,
-                                    encoder.empty() ? nullptr : &encoder, &windows);
+  bool coded = !encoder.empty();
+  TopicLayout layout = LayOutTopics(model, names.browse, windows, diagnostics, coding, 0,
+                                    coded ? &encoder : nullptr);
   if (diagnostics.ErrorCount() > 0) return {};
+  std::string topic_file = TopicFile(layout);
+  std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
+  if (coded && layout.stream.size() < kComparedBelow) {
+    // In a small file the phrases may cost more than they save: then it is
+    // written with LZ77 alone.
+    Diagnostics again;
+    TopicLayout plain = LayOutTopics(model, names.browse, windows, again, coding, 0, nullptr);
+    std::string plain_file = TopicFile(plain);
+    if (plain_file.size() <= topic_file.size() + phrases_file.size() + kInternalFileHeader) {
+      layout = std::move(plain);
+      topic_file = std::move(plain_file);
+      coded = false;
+    }
+  }
 
   auto offset_of = [&](int topic) {
     return topic >= 0 && static_cast<std::size_t>(topic) < layout.topic_offsets.size()
@@ -41,9 +65,12 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
 
   std::map<std::string, std::string> files;
   files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
-  files["|TOPIC"] = TopicFile(layout);
+  files["|TOPIC"] = std::move(topic_file);
+  // What the blocks held is in |TOPIC now.
+  layout.stream = std::string();
+  layout.blocks = std::vector<TopicBlock>();
   files["|FONT"] = FontFile(model.faces, layout.fonts);
-  if (!encoder.empty()) files["|Phrases"] = PhrasesFile(phrases);
+  if (coded) files["|Phrases"] = std::move(phrases_file);
 
   std::vector<ContextEntry> contexts;
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});

@@ -75,6 +75,18 @@ struct TabStop {
   bool operator==(const TabStop&) const = default;
 };
 
+struct Paragraph;
+
+// One row of a table (\trowd ... \row), in twips: the left edge of the
+// first cell (\trleft), half the space between the cells' text (\trgaph),
+// each cell's right edge (\cellx), and the paragraphs of each cell.
+struct TableRow {
+  int left = 0;
+  int gap = 0;
+  std::vector<int> right_edges;
+  std::vector<std::vector<Paragraph>> cells;
+};
+
 struct Paragraph {
   Alignment alignment = Alignment::Left;
   // Spacing and indents in twips (\sb \sa \sl \li \ri \fi), 0 for none.
@@ -89,6 +101,7 @@ struct Paragraph {
   std::vector<Inline> content;
   CharacterFormat mark_format;  // at the paragraph mark: an empty line's height
   int source_line = 0;
+  std::vector<TableRow> table_row;  // one row when the paragraph is a table row
 };
 
 // A footnote's text (or one keyword of it) with the line it stands on.

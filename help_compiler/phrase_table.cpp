@@ -115,6 +115,8 @@ void CountParagraphs(const std::vector<Paragraph>& paragraphs, PhraseCounter& co
   for (const Paragraph& paragraph : paragraphs) {
     for (const Inline& piece : paragraph.content)
       if (piece.kind == InlineKind::Text) counter.Add(piece.text);
+    for (const TableRow& row : paragraph.table_row)
+      for (const std::vector<Paragraph>& cell : row.cells) CountParagraphs(cell, counter);
     if (counter.Full()) return;
   }
 }

@@ -28,6 +28,7 @@ struct GroupState {
   CharacterFormat format;
   bool hidden = false;
   ParagraphFormat paragraph;
+  bool in_table = false;  // \intbl: the paragraph belongs to a table cell
   Destination destination = Destination::Body;
   int opened_topic = 0;  // where the group's brace stands
   int opened_line = 0;
@@ -85,7 +86,10 @@ class TopicFileReader {
         case RtfTokenKind::GroupEnd: EndGroup(); break;
         case RtfTokenKind::ControlWord: ControlWord(token); break;
         case RtfTokenKind::ControlSymbol: ControlSymbol(token.word[0]); break;
-        case RtfTokenKind::Text: Character(token.byte); break;
+        case RtfTokenKind::Text:
+          Character(token.byte);
+          MoreText();
+          break;
         case RtfTokenKind::End: break;
       }
     }
@@ -148,7 +152,16 @@ class TopicFileReader {
     else if (w == "page") EndTopic();
     else if (w == "line") Piece(InlineKind::LineBreak);
     else if (w == "tab") Piece(InlineKind::Tab);
-    else if (w == "pard") s.paragraph = ParagraphFormat{};
+    else if (w == "pard") {
+      s.paragraph = ParagraphFormat{};
+      s.in_table = false;
+    } else if (w == "trowd") row_definition_ = TableRow{};
+    else if (w == "cellx") row_definition_.right_edges.push_back(p);
+    else if (w == "trgaph") row_definition_.gap = p;
+    else if (w == "trleft") row_definition_.left = p;
+    else if (w == "intbl") s.in_table = true;
+    else if (w == "cell") EndCell();
+    else if (w == "row") EndRow();
     else if (w == "qc") s.paragraph.alignment = Alignment::Center;
     else if (w == "ql") s.paragraph.alignment = Alignment::Left;
     else if (w == "qr") s.paragraph.alignment = Alignment::Right;
@@ -308,6 +321,30 @@ class TopicFileReader {
     piece.format = format;
     piece.source_line = line_;
     content.push_back(std::move(piece));
+  }
+
+  // The plain bytes after a text byte, taken at once: each goes where
+  // Character would put it.
+  void MoreText() {
+    std::string_view run = tokens_.TakePlainText();
+    if (run.empty()) return;
+    GroupState& s = State();
+    switch (s.destination) {
+      case Destination::Skipped: return;
+      case Destination::FontTable: font_name_ += run; return;
+      case Destination::Footnote: footnote_ += run; return;
+      case Destination::ColourTable:
+        for (char c : run) Character(c);
+        return;
+      case Destination::Body: break;
+    }
+    if (s.hidden) {
+      if (candidate_ >= 0) hidden_ += run;
+      return;
+    }
+    // The first byte's piece is the one the others join.
+    Character(run[0]);
+    paragraph_->content.back().text.append(run.substr(1));
   }
 
   // A picture reference \{bmc name\} (bml, bmr), read as raw text.
@@ -480,15 +517,75 @@ class TopicFileReader {
     paragraph.tabs = format.tabs;
     paragraph.non_scrolling = NonScrolling(format.keep_with_next, paragraph.source_line);
     paragraph.mark_format = Current();
-    topic_->paragraphs.push_back(std::move(paragraph));
+    if (State().in_table) cell_.push_back(std::move(paragraph));
+    else topic_->paragraphs.push_back(std::move(paragraph));
     paragraph_.reset();
   }
 
+  // --- tables ---------------------------------------------------------------
+
+  // \cell ends the cell's last paragraph and the cell.
+  void EndCell() {
+    State().in_table = true;
+    if (paragraph_ || cell_.empty()) EndParagraph();
+    cells_.push_back(std::move(cell_));
+    cell_.clear();
+  }
+
+  // \row: the cells so far become a row of the table that \trowd defined,
+  // or, when the help file cannot hold it, paragraphs as they stand.
+  void EndRow() {
+    if (paragraph_ || !cell_.empty()) EndCell();
+    if (cells_.empty()) return;
+    Topic& topic = OpenTopic();
+    TableRow row = row_definition_;
+    row.cells = std::move(cells_);
+    cells_.clear();
+    std::string why = WhyNoTable(row);
+    if (why.empty()) {
+      Paragraph paragraph;
+      paragraph.source_line = row.cells.front().front().source_line;
+      paragraph.table_row.push_back(std::move(row));
+      topic.paragraphs.push_back(std::move(paragraph));
+      return;
+    }
+    int line = row.cells.front().front().source_line;
+    bool columns = why[0] == '>';
+    diagnostics_.Warning(columns ? topic_message::kTooManyColumns : topic_message::kTableTooComplex,
+                         columns ? topic_message::kTooManyColumnsLevel : topic_message::kTableTooComplexLevel,
+                         {name_, 0, topic_number_, line},
+                         (columns ? why.substr(1) : why) + ": its text is kept as paragraphs");
+    for (std::vector<Paragraph>& cell : row.cells)
+      for (Paragraph& paragraph : cell) topic.paragraphs.push_back(std::move(paragraph));
+  }
+
+  // Empty when the help file can hold the row; else why not (">..." for too
+  // many columns).
+  static std::string WhyNoTable(const TableRow& row) {
+    if (row.right_edges.size() > topic_message::kMaxTableColumns)
+      return ">a table of " + std::to_string(row.right_edges.size()) + " columns (at most 32)";
+    if (row.right_edges.empty()) return "a table row without cells (\\cellx)";
+    if (row.cells.size() > row.right_edges.size())
+      return "a table row of " + std::to_string(row.cells.size()) + " cells and " +
+             std::to_string(row.right_edges.size()) + " cell edges";
+    int left = row.left;
+    for (int edge : row.right_edges) {
+      if (edge <= left || edge > 32767) return "table cells that overlap or go beyond the page";
+      left = edge;
+    }
+    return {};
+  }
+
   void EndTopic() {
-    // A topic of footnotes alone still gets a paragraph: without text it
-    // would share its TOPICOFFSET with the next topic, and a viewer could
-    // not tell the two apart.
-    if (paragraph_ || (topic_ && topic_->paragraphs.empty())) EndParagraph();
+    if (paragraph_ || !cell_.empty() || !cells_.empty()) {
+      if (State().in_table || !cells_.empty()) EndRow();
+      else EndParagraph();
+    } else if (topic_ && topic_->paragraphs.empty()) {
+      // A topic of footnotes alone still gets a paragraph: without text it
+      // would share its TOPICOFFSET with the next topic, and a viewer could
+      // not tell the two apart.
+      EndParagraph();
+    }
     if (topic_) model_.topics.push_back(std::move(*topic_));
     topic_.reset();
     ++topic_number_;
@@ -564,6 +661,9 @@ class TopicFileReader {
 
   std::optional<Topic> topic_;
   std::optional<Paragraph> paragraph_;
+  TableRow row_definition_;              // of \trowd ... \cellx
+  std::vector<std::vector<Paragraph>> cells_;  // the row's cells so far
+  std::vector<Paragraph> cell_;          // the cell's paragraphs so far
   int topic_number_ = 1;
   int candidate_ = -1;  // where the underlined run before hidden text starts
   bool candidate_jump_ = false;
@@ -593,6 +693,15 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
     diagnostics.Error(1230, {name, 0, 0, 0}, "cannot read the topic file");
     return false;
   }
-  std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole in one go: the topic file may be tens of megabytes.
+  std::string rtf;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    rtf.resize(static_cast<std::size_t>(size));
+    in.read(rtf.data(), size);
+    rtf.resize(static_cast<std::size_t>(in.gcount()));
+  }
   return ReadTopicFileText(rtf, name, model, diagnostics);
 }

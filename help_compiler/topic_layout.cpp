@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint8_t kTopicHeaderRecord = 0x02;
 constexpr std::uint8_t kTextRecord = 0x20;
+constexpr std::uint8_t kTableRecord = 0x23;
 constexpr std::size_t kLinkHeader = 21;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 // Threads that cut LZ77 blocks, at most.
@@ -104,12 +105,89 @@ class FontTable {
 // printed before it (possibly empty).
 class TextRecordBuilder {
  public:
-  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const PhraseEncoder* phrases,
-                    const std::vector<std::string>* windows)
-      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows) {}
+  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const std::vector<std::string>& windows,
+                    const PhraseEncoder* phrases)
+      : fonts_(fonts), model_(model), windows_(windows), phrases_(phrases) {}
 
   Record Build(std::string& stream, const Paragraph& paragraph, const Topic& topic,
                Diagnostics& diagnostics) {
+    Content(paragraph, topic, diagnostics);
+    Command("\x82");
+    Command("\xFF");
+
+    std::string rest = ParagraphHead(paragraph) + commands_;
+    return Finish(stream, kTextRecord, "", rest);
+  }
+
+  // A table row: the columns, then each cell's paragraphs after the column's
+  // number and the first paragraph's info; 0x82 ends a paragraph, 0xFF the
+  // cell, column -1 the row. A cell's paragraphs share its first one's info.
+  Record BuildRow(std::string& stream, const TableRow& row, const Topic& topic, Diagnostics& diagnostics) {
+    std::string columns;
+    AppendU8(columns, static_cast<std::uint32_t>(row.right_edges.size()));
+    AppendU8(columns, kFixedWidthTable);
+    int gap = std::max(0, row.gap);
+    int left = row.left;
+    for (std::size_t c = 0; c < row.right_edges.size(); ++c) {
+      // The width of a column's text, then the gap before it (for the
+      // first column: its left margin), in the paragraphs' unit, twips / 10.
+      // Older descriptions give the two the other way round; this order is
+      // the one viewers read (Wine's places the cells right with it).
+      int before = c == 0 ? row.left + gap : 2 * gap;
+      int width = row.right_edges[c] - left - 2 * gap;
+      AppendU16(columns, static_cast<std::uint32_t>(static_cast<std::int16_t>(Tenths(std::max(width, 0)))));
+      AppendU16(columns, static_cast<std::uint32_t>(static_cast<std::int16_t>(Tenths(before))));
+      left = row.right_edges[c];
+    }
+    for (std::size_t c = 0; c < row.right_edges.size(); ++c) {
+      static const std::vector<Paragraph> kEmptyCell(1);
+      const std::vector<Paragraph>& cell =
+          c < row.cells.size() && !row.cells[c].empty() ? row.cells[c] : kEmptyCell;
+      std::string head;
+      AppendU16(head, static_cast<std::uint32_t>(c));
+      AppendU16(head, 0);
+      AppendU8(head, 0);
+      commands_ += head + ParagraphHead(cell.front());
+      current_font_ = -1;  // each cell says its font
+      for (const Paragraph& paragraph : cell) {
+        Content(paragraph, topic, diagnostics);
+        Command("\x82");
+      }
+      Command("\xFF");
+    }
+    AppendU16(commands_, 0xFFFF);
+    return Finish(stream, kTableRecord, columns, commands_);
+  }
+
+ private:
+  static constexpr std::uint32_t kFixedWidthTable = 1;
+
+  static int Tenths(int twips) { return (twips + 5) / 10; }
+
+  // The paragraph info: an unknown byte, the bias, the id, then the bits
+  // and their values.
+  static std::string ParagraphHead(const Paragraph& paragraph) {
+    std::string head;
+    AppendU8(head, 0x00);
+    AppendU8(head, 0x80);
+    AppendU16(head, 0);
+    return head + ParagraphInfo(paragraph);
+  }
+
+  // LinkData1: TopicSize, TopicLength, then `head` (a table's columns) and
+  // the formatting; LinkData2 the strings.
+  Record Finish(std::string& stream, std::uint8_t type, const std::string& head, const std::string& rest) {
+    std::string data1;
+    AppendCSLong(data1, static_cast<std::int32_t>(head.size() + rest.size()));
+    AppendCUShort(data1, static_cast<std::uint32_t>(strings_.size()));
+    data1 += head;
+    data1 += rest;
+    Record record = AppendLink(stream, type, data1, strings_, phrases_);
+    record.characters = static_cast<std::uint32_t>(strings_.size());
+    return record;
+  }
+
+  void Content(const Paragraph& paragraph, const Topic& topic, Diagnostics& diagnostics) {
     const CharacterFormat* first = &paragraph.mark_format;
     for (const Inline& piece : paragraph.content)
       if (piece.kind == InlineKind::Text) { first = &piece.format; break; }
@@ -156,27 +234,8 @@ class TextRecordBuilder {
           break;
       }
     }
-    Command("\x82");
-    Command("\xFF");
-
-    std::string rest;
-    AppendU8(rest, 0x00);  // paragraph info: unknown byte, bias, id
-    AppendU8(rest, 0x80);
-    AppendU16(rest, 0);
-    rest += ParagraphInfo(paragraph);
-    rest += commands_;
-
-    std::string data1;
-    AppendCSLong(data1, static_cast<std::int32_t>(rest.size()));
-    AppendCUShort(data1, static_cast<std::uint32_t>(strings_.size()));
-    data1 += rest;
-
-    Record record = AppendLink(stream, kTextRecord, data1, strings_, phrases_);
-    record.characters = static_cast<std::uint32_t>(strings_.size());
-    return record;
   }
 
- private:
   static bool HotspotHasText(const std::vector<Inline>& content, std::size_t begin) {
     for (std::size_t i = begin + 1; i < content.size(); ++i) {
       if (content[i].kind == InlineKind::HotspotEnd) return false;
@@ -250,8 +309,8 @@ class TextRecordBuilder {
   std::string WindowOrFileHotspot(const Inline& piece) const {
     std::string target;
     std::int32_t window = -1;
-    for (std::size_t i = 0; windows_ && i < windows_->size(); ++i)
-      if (EqualAscii((*windows_)[i], piece.window)) window = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < windows_.size(); ++i)
+      if (EqualAscii(windows_[i], piece.window)) window = static_cast<std::int32_t>(i);
     std::uint8_t kind = piece.file.empty() ? (window >= 0 ? 1 : 0) : (piece.window.empty() ? 4 : 6);
     AppendU8(target, kind);
     AppendI32(target, ContextHash(piece.text));
@@ -293,8 +352,8 @@ class TextRecordBuilder {
 
   FontTable& fonts_;
   const HelpModel& model_;
+  const std::vector<std::string>& windows_;
   const PhraseEncoder* phrases_;
-  const std::vector<std::string>* windows_;
   int current_font_ = -1;
   std::string text_;
   std::string strings_;
@@ -593,8 +652,13 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
 }  // namespace
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
-                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
-                         const std::vector<std::string>* windows) {
+                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases) {
+  return LayOutTopics(model, browse, {}, diagnostics, coding, threads, phrases);
+}
+
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
+                         const std::vector<std::string>& windows, Diagnostics& diagnostics,
+                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases) {
   TopicLayout layout;
   layout.coding = coding;
   std::string& stream = layout.stream;
@@ -606,13 +670,17 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     header_of_topic.push_back(records.size());
     records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
-      TextRecordBuilder builder(fonts, model, phrases, windows);
+      TextRecordBuilder builder(fonts, model, windows, phrases);
       records.push_back(builder.Build(stream, paragraph, topic, diagnostics));
       records.back().topic = static_cast<int>(t);
       records.back().non_scrolling = paragraph.non_scrolling;
     };
     for (const Paragraph& whole : topic.paragraphs) {
-      if (FitsOneRecord(whole)) add(whole);
+      if (!whole.table_row.empty()) {
+        TextRecordBuilder builder(fonts, model, windows, phrases);
+        records.push_back(builder.BuildRow(stream, whole.table_row.front(), topic, diagnostics));
+        records.back().topic = static_cast<int>(t);
+      } else if (FitsOneRecord(whole)) add(whole);
       else for (const Paragraph& paragraph : SplitLongParagraph(whole)) add(paragraph);
     }
   }

@@ -38,6 +38,12 @@ constexpr int kNonScrollAfterScrollLevel = 1;
 // Ours, outside the ranges of the Windows compiler's messages: control words
 // this compiler skips (one message a file), and what it reads but does not
 // carry into the help file yet (the same number as for project options).
+constexpr int kTableTooComplex = 4652;  // a table row the help file cannot hold
+constexpr int kTableTooComplexLevel = 1;
+constexpr int kTooManyColumns = 4671;   // more than 32 columns
+constexpr int kTooManyColumnsLevel = 1;
+constexpr std::size_t kMaxTableColumns = 32;
+
 constexpr int kUnknownControlWords = 9002;
 constexpr int kUnknownControlWordsLevel = 3;
 constexpr int kNotYet = 9001;

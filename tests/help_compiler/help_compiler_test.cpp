@@ -146,15 +146,26 @@ TEST_F(HelpCompilerTest, SourceDateEpochGivesTheDateAndTheSameBytes) {
 // COMPRESS=HIGH writes the phrases beside the project; OLDKEYPHRASE=YES
 // takes them from there again, as a build of the Windows compiler did.
 TEST_F(HelpCompilerTest, ThePhraseFileIsWrittenAndReusedWhenAsked) {
+  // Words of random letters between the repeated ones, so that LZ77 alone
+  // finds little and the phrases pay.
   std::string text = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n";
-  for (int t = 0; t < 30; ++t)
-    text += "#{\\footnote t" + std::to_string(t) + "}\n${\\footnote Topic}\n"
-            "The help compiler reads the project file. The help compiler writes the help file.\\par\n\\page\n";
+  std::uint32_t seed = 1;
+  for (int t = 0; t < 30; ++t) {
+    text += "#{\\footnote t" + std::to_string(t) + "}\n${\\footnote Topic}\n";
+    for (int w = 0; w < 600; ++w) {
+      for (int c = 0; c < 6; ++c) {
+        seed = seed * 1103515245u + 12345u;
+        text += static_cast<char>('a' + (seed >> 16) % 26);
+      }
+      text += w % 10 == 0 ? " the project file reads " : " ";
+    }
+    text += "\\par\n\\page\n";
+  }
   WriteFile("GUIDE.RTF", text + "}");
   WriteFile("GUIDE.HPJ", "[OPTIONS]\nCOMPRESS=HIGH\n[FILES]\nGUIDE.RTF\n");
   ASSERT_EQ(Compile().status, 0);
   std::string written = ReadFile("GUIDE.PH");
-  EXPECT_NE(written.find("compiler\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("project file\r\n"), std::string::npos) << written;
   HelpFileRead first = ReadHelpFile(ReadFile("GUIDE.HLP"));
   ASSERT_TRUE(first.file);
   EXPECT_EQ(PhraseFileText(first.file->phrases), written);

@@ -58,9 +58,15 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
       {"a picture that is there",
        [](std::vector<Link>& l) { l[3] = TextLink(kPicture + "\x82\xFF", {"", "", ""}); },
        [](Files& f) { FileOf(f, "|bm0") = kPictureFile; }, {}, none_b, false, ""},
-      {"a table record is read without its cells",
-       [](std::vector<Link>& l) { l.push_back(Link{0x23, "\x08\x80\x02\x02\x00\x00"s, "cell\0"s}); }, none_f, {},
-       none_b, false, ""},
+      {"a table row of one cell",
+       [](std::vector<Link>& l) {
+         l.push_back(Link{0x23,
+                          "\x2A\x80\x0C"  // TopicSize 21, TopicLength 6
+                          "\x01\x01\xC8\x00\x10\x00"  // one column: width 200, gap 16
+                          "\x00\x00\x00\x00\x00\x00\x80\x00\x00\x00\x00\x82\xFF\xFF\xFF"s,
+                          "cell\0\0"s});
+       },
+       none_f, {}, none_b, false, ""},
       {"jump to a hash |CONTEXT lacks",
        [](std::vector<Link>& l) { l[1] = TextLink("\xE3"s + HashBytes("nowhere") + "\x89\xFF", {"", "x", ""}); },
        none_f, {}, none_b, false, "which |CONTEXT lacks"},

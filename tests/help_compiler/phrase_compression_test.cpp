@@ -140,4 +140,23 @@ TEST(PhraseFileText, TakesLinesInAnyOrderAndLeavesOutWhatCannotBeAPhrase) {
   EXPECT_EQ(ReadPhraseFileText(text), (std::vector<std::string>{"Help Compiler", "file", "the help"}));
 }
 
+// HIGH is never larger than MEDIUM: where the phrases cost more than they
+// save (a short topic file of a few words said again and again, which LZ77
+// finds alone), the file is written without them.
+TEST(PhraseCompression, HighIsNeverLargerThanMedium) {
+  for (int topics : {1, 3, 60}) {
+    HelpModel model = ModelOf(RepetitiveTopicFile(topics));
+    Project project;
+    Diagnostics diagnostics;
+    project.compression = Compression::Medium;
+    std::size_t medium = BuildHelpFile(project, model, diagnostics).size();
+    project.compression = Compression::High;
+    std::string high = BuildHelpFile(project, model, diagnostics);
+    EXPECT_LE(high.size(), medium) << topics;
+    HelpFileRead read = ReadHelpFile(high);
+    ASSERT_TRUE(read.file) << read.error;
+    EXPECT_EQ(CheckHelpFile(*read.file), std::vector<std::string>{}) << topics;
+  }
+}
+
 }  // namespace
