@@ -580,7 +580,9 @@ class Reader {
           Fail(where + ": cell of column " + std::to_string(column) + " in a table of " + std::to_string(columns));
         cursor.U16();  // unknown
         cursor.U8();   // unknown, 0
-        record.pieces.push_back({TextPiece::Kind::Cell, 0, {}, column, true});
+        TextPiece cell = MakePiece(TextPiece::Kind::Cell, 0, {});
+        cell.value = column;
+        record.pieces.push_back(std::move(cell));
         ReadParagraph(cursor, strings, next_string, record, where);
       }
     } else {

@@ -6,6 +6,7 @@
 #include "help_compiler/internal_files.h"
 #include "help_compiler/name_resolution.h"
 #include "help_compiler/phrase_table.h"
+#include "help_compiler/project_messages.h"
 #include "help_compiler/topic_layout.h"
 
 namespace {
@@ -25,6 +26,12 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model,
                           const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
+  if (model.topics.empty()) {
+    // A help file needs a topic to show: viewers refuse one without.
+    diagnostics.Error(project_message::kNoTopics, {},
+                      "no topic to build: the topic files hold none, or BUILD= leaves none");
+    return {};
+  }
   Resolution names = ResolveNames(project, model, diagnostics);
   bool lz77 = project.compression != Compression::None;
   std::vector<std::string> windows;

@@ -181,14 +181,16 @@ void ProjectFileReader::Build() {
     return Error(pm::kBuildExpressionInvalid, build_line_,
                  "invalid build expression '" + project_.build_expression + "': " + why);
   }
+  bool valid = true;
   for (const std::string& tag : project_.build->Tags()) {
     bool declared = std::any_of(project_.build_tags.begin(), project_.build_tags.end(),
                                 [&](const ProjectName& t) { return Upper(t.name) == tag; });
     if (!declared) {
       Error(pm::kBuildTagUndefined, build_line_, "build tag '" + tag + "' is not in [BUILDTAGS]");
-      project_.build.reset();
+      valid = false;
     }
   }
+  if (!valid) project_.build.reset();
 }
 
 void ProjectFileReader::SplitSections(std::string_view bytes) {

@@ -46,6 +46,8 @@ constexpr int kNotYetLevel = 1;
 // is a help file (the output would overwrite it).
 constexpr int kCannotWrite = 9003;
 constexpr int kProjectIsHelpFile = 9004;
+// Ours (error): no topic to build, in the topic files or after BUILD=.
+constexpr int kNoTopics = 9006;
 constexpr int kOldPhraseFile = 9011;         // OLDKEYPHRASE: the phrases of an earlier build reused
 constexpr int kOldPhraseFileLevel = 3;
 constexpr int kCannotWritePhraseFile = 9012;  // the help file stands; the next build chooses again

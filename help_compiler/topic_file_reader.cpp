@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -166,16 +167,16 @@ class TopicFileReader {
     else if (w == "ql") s.paragraph.alignment = Alignment::Left;
     else if (w == "qr") s.paragraph.alignment = Alignment::Right;
     else if (w == "qj") s.paragraph.alignment = Alignment::Left;  // the viewer has no justified lines
-    else if (w == "sb") s.paragraph.space_before = std::max(p, 0);
-    else if (w == "sa") s.paragraph.space_after = std::max(p, 0);
-    else if (w == "sl") s.paragraph.line_spacing = p < 0 ? -p : p;  // negative: exactly; the viewer has at least
-    else if (w == "li") s.paragraph.left_indent = token.parameter.value_or(0);
-    else if (w == "ri") s.paragraph.right_indent = token.parameter.value_or(0);
-    else if (w == "fi") s.paragraph.first_indent = token.parameter.value_or(0);
+    else if (w == "sb") s.paragraph.space_before = std::max(Twips(token), 0);
+    else if (w == "sa") s.paragraph.space_after = std::max(Twips(token), 0);
+    else if (w == "sl") s.paragraph.line_spacing = std::abs(Twips(token));  // negative: exactly; the viewer has at least
+    else if (w == "li") s.paragraph.left_indent = Twips(token);
+    else if (w == "ri") s.paragraph.right_indent = Twips(token);
+    else if (w == "fi") s.paragraph.first_indent = Twips(token);
     else if (w == "tqr") s.paragraph.next_tab = TabKind::Right;
     else if (w == "tqc") s.paragraph.next_tab = TabKind::Center;
     else if (w == "tx") {
-      if (p >= 0) s.paragraph.tabs.push_back({p, s.paragraph.next_tab});
+      if (p >= 0) s.paragraph.tabs.push_back({Twips(token), s.paragraph.next_tab});
       s.paragraph.next_tab = TabKind::Left;
     } else if (w == "keepn") s.paragraph.keep_with_next = on;
     else if (w == "plain") {
@@ -197,6 +198,9 @@ class TopicFileReader {
     else if (kIgnoredWords.count(w)) {
     } else Unknown(w);
   }
+
+  // A distance in twips; RTF's are 16-bit numbers.
+  static int Twips(const RtfToken& token) { return std::clamp(token.parameter.value_or(0), -32767, 32767); }
 
   void ControlSymbol(char c) {
     GroupState& s = State();
@@ -286,6 +290,9 @@ class TopicFileReader {
   // --- text ----------------------------------------------------------------
 
   void Character(char c) {
+    // A NUL (raw or \'00) would end the help file's string early: no text
+    // of the format holds one.
+    if (c == '\0') return;
     GroupState& s = State();
     switch (s.destination) {
       case Destination::Skipped: return;
@@ -577,6 +584,11 @@ class TopicFileReader {
     if (paragraph_ || !cell_.empty() || !cells_.empty()) {
       if (State().in_table || !cells_.empty()) EndRow();
       else EndParagraph();
+    } else if (topic_ && topic_->paragraphs.empty()) {
+      // A topic of footnotes alone still gets a paragraph: without text it
+      // would share its TOPICOFFSET with the next topic, and a viewer could
+      // not tell the two apart.
+      EndParagraph();
     }
     if (topic_) model_.topics.push_back(std::move(*topic_));
     topic_.reset();

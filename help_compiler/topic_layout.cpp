@@ -245,9 +245,11 @@ class TextRecordBuilder {
   }
 
   // Spacing and indents in the format's unit (twips / 10, rounded), each
-  // present only when its bit is set.
+  // present only when its bit is set, and within what a cshort holds.
   static std::int32_t Unit(int twips) {
-    return static_cast<std::int32_t>(twips >= 0 ? (twips + 5) / 10 : -((-twips + 5) / 10));
+    std::int64_t t = twips;
+    std::int64_t unit = t >= 0 ? (t + 5) / 10 : -((-t + 5) / 10);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(unit, -16384, 16383));
   }
 
   static std::string ParagraphInfo(const Paragraph& paragraph) {

@@ -32,7 +32,7 @@ constexpr int kWindowUnknown = 4151;    // ctx>win names no [WINDOWS] window
 constexpr int kWindowUnknownLevel = 1;
 constexpr int kBuildTagUndeclared = 4612;  // a * footnote's tag not in [BUILDTAGS]
 constexpr int kBuildTagUndeclaredLevel = 1;
-constexpr int kNonScrollAfterScroll = 4792;  // \keepn after the scrolling text
+constexpr int kNonScrollAfterScroll = 4813;  // \keepn after the scrolling text
 constexpr int kNonScrollAfterScrollLevel = 1;
 
 // Ours, outside the ranges of the Windows compiler's messages: control words

@@ -237,9 +237,15 @@ const ErrorCase kCases[] = {
      "Warning 4612: GUIDE.RTF, topic 1: build tag 'BASIC' is not in [BUILDTAGS]", true, 1,
      Topic("*{\\footnote Basic}Text.")},
     {"non-scrolling paragraph after scrolling text", kFiles,
-     "Warning 4792: GUIDE.RTF, topic 1: non-scrolling paragraph after the scrolling region: it "
+     "Warning 4813: GUIDE.RTF, topic 1: non-scrolling paragraph after the scrolling region: it "
      "scrolls",
      true, 1, Topic("One.\\par\\keepn Two.")},
+    {"topic file without topics", kFiles,
+     "Error 9006: no topic to build: the topic files hold none, or BUILD= leaves none", false, 0,
+     "{\\rtf1\\ansi}\n"},
+    {"BUILD that leaves no topic", "[OPTIONS]\nBUILD=~BASIC\n" + kFiles + "[BUILDTAGS]\nBASIC\n",
+     "Error 9006: no topic to build: the topic files hold none, or BUILD= leaves none", false, 0,
+     Topic("*{\\footnote BASIC}Text.")},
     {"help file that cannot be written", kFiles, "Error 9003: cannot write 'GUIDE.HLP': ", false, 0,
      kTopicFile, "GUIDE.HPJ", true},
     {"help file named as the project", kFiles,
