@@ -110,12 +110,12 @@ class PhraseCounter {
       std::size_t second = WordEnd(text, end + 1);
       auto hit = counts_.find(std::string(text.substr(at, second - at)));
       if (hit != counts_.end()) {
-        Count(hit->first);
+        ++hit->second;
         return second;
       }
     }
     auto hit = counts_.find(std::string(text.substr(at, end - at)));
-    if (hit != counts_.end()) Count(hit->first);
+    if (hit != counts_.end()) ++hit->second;
     return end;
   }
 

@@ -577,6 +577,12 @@ class TopicFileReader {
       if (edge <= left || edge > 32767) return "table cells that overlap or go beyond the page";
       left = edge;
     }
+    // A row is one record, its characters counted in 15 bits.
+    std::size_t characters = 0;
+    for (const std::vector<Paragraph>& cell : row.cells)
+      for (const Paragraph& paragraph : cell)
+        for (const Inline& piece : paragraph.content) characters += piece.text.size() + 2;
+    if (characters > topic_message::kMaxTableRowText) return "a table row of more than 30000 characters";
     return {};
   }
 
