@@ -521,6 +521,8 @@ class TopicFileReader {
     paragraph.tabs = format.tabs;
     paragraph.non_scrolling = NonScrolling(format.keep_with_next, paragraph.source_line);
     paragraph.mark_format = Current();
+    // The model of a large topic file is held whole: no room to spare.
+    paragraph.content.shrink_to_fit();
     if (State().in_table) cell_.push_back(std::move(paragraph));
     else topic_->paragraphs.push_back(std::move(paragraph));
     paragraph_.reset();
