@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -166,16 +167,16 @@ class TopicFileReader {
     else if (w == "ql") s.paragraph.alignment = Alignment::Left;
     else if (w == "qr") s.paragraph.alignment = Alignment::Right;
     else if (w == "qj") s.paragraph.alignment = Alignment::Left;  // the viewer has no justified lines
-    else if (w == "sb") s.paragraph.space_before = std::max(p, 0);
-    else if (w == "sa") s.paragraph.space_after = std::max(p, 0);
-    else if (w == "sl") s.paragraph.line_spacing = p < 0 ? -p : p;  // negative: exactly; the viewer has at least
-    else if (w == "li") s.paragraph.left_indent = token.parameter.value_or(0);
-    else if (w == "ri") s.paragraph.right_indent = token.parameter.value_or(0);
-    else if (w == "fi") s.paragraph.first_indent = token.parameter.value_or(0);
+    else if (w == "sb") s.paragraph.space_before = std::max(Twips(token), 0);
+    else if (w == "sa") s.paragraph.space_after = std::max(Twips(token), 0);
+    else if (w == "sl") s.paragraph.line_spacing = std::abs(Twips(token));  // negative: exactly; the viewer has at least
+    else if (w == "li") s.paragraph.left_indent = Twips(token);
+    else if (w == "ri") s.paragraph.right_indent = Twips(token);
+    else if (w == "fi") s.paragraph.first_indent = Twips(token);
     else if (w == "tqr") s.paragraph.next_tab = TabKind::Right;
     else if (w == "tqc") s.paragraph.next_tab = TabKind::Center;
     else if (w == "tx") {
-      if (p >= 0) s.paragraph.tabs.push_back({p, s.paragraph.next_tab});
+      if (p >= 0) s.paragraph.tabs.push_back({Twips(token), s.paragraph.next_tab});
       s.paragraph.next_tab = TabKind::Left;
     } else if (w == "keepn") s.paragraph.keep_with_next = on;
     else if (w == "plain") {
@@ -197,6 +198,9 @@ class TopicFileReader {
     else if (kIgnoredWords.count(w)) {
     } else Unknown(w);
   }
+
+  // A distance in twips; RTF's are 16-bit numbers.
+  static int Twips(const RtfToken& token) { return std::clamp(token.parameter.value_or(0), -32767, 32767); }
 
   void ControlSymbol(char c) {
     GroupState& s = State();
@@ -575,6 +579,12 @@ class TopicFileReader {
       if (edge <= left || edge > 32767) return "table cells that overlap or go beyond the page";
       left = edge;
     }
+    // A row is one record, its characters counted in 15 bits.
+    std::size_t characters = 0;
+    for (const std::vector<Paragraph>& cell : row.cells)
+      for (const Paragraph& paragraph : cell)
+        for (const Inline& piece : paragraph.content) characters += piece.text.size() + 2;
+    if (characters > topic_message::kMaxTableRowText) return "a table row of more than 30000 characters";
     return {};
   }
 
