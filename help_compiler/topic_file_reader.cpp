@@ -332,6 +332,10 @@ class TopicFileReader {
   void MoreText() {
     std::string_view run = tokens_.TakePlainText();
     if (run.empty()) return;
+    if (run.find('\0') != std::string_view::npos) {
+      for (char c : run) Character(c);  // NUL bytes are dropped one by one
+      return;
+    }
     GroupState& s = State();
     switch (s.destination) {
       case Destination::Skipped: return;
