@@ -372,6 +372,7 @@ class TopicFileReader {
     std::string_view inside = rest.substr(4, end - 4);
     if (inside.find_first_of("{}\\") != std::string_view::npos) return false;
     std::string name = Trim(inside);
+    std::erase(name, '\0');  // as in text: no string of the format holds one
     tokens_.Skip(end + 2);
     Inline piece;
     piece.kind = InlineKind::Picture;
