@@ -580,9 +580,10 @@ class Reader {
           Fail(where + ": cell of column " + std::to_string(column) + " in a table of " + std::to_string(columns));
         cursor.U16();  // unknown
         cursor.U8();   // unknown, 0
-        TextPiece cell = MakePiece(TextPiece::Kind::Cell, 0, {});
+        TextPiece cell;
+        cell.kind = TextPiece::Kind::Cell;
         cell.value = column;
-        record.pieces.push_back(std::move(cell));
+        record.pieces.push_back(cell);
         ReadParagraph(cursor, strings, next_string, record, where);
       }
     } else {

@@ -39,8 +39,8 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   TopicBlockCoding coding = lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw;
   PhraseEncoder encoder(phrases);
   bool coded = !encoder.empty();
-  TopicLayout layout = LayOutTopics(model, names.browse, windows, diagnostics, coding, 0,
-                                    coded ? &encoder : nullptr);
+  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0,
+                                    coded ? &encoder : nullptr, &windows);
   if (diagnostics.ErrorCount() > 0) return {};
   std::string topic_file = TopicFile(layout);
   std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
@@ -48,7 +48,7 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
     // In a small file the phrases may cost more than they save: then it is
     // written with LZ77 alone.
     Diagnostics again;
-    TopicLayout plain = LayOutTopics(model, names.browse, windows, again, coding, 0, nullptr);
+    TopicLayout plain = LayOutTopics(model, names.browse, again, coding, 0, nullptr, &windows);
     std::string plain_file = TopicFile(plain);
     if (plain_file.size() <= topic_file.size() + phrases_file.size() + kInternalFileHeader) {
       layout = std::move(plain);

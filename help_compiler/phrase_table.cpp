@@ -44,19 +44,23 @@ class PhraseCounter {
       }
       std::size_t end = WordEnd(text, at);
       std::string_view word = text.substr(at, end - at);
-      if (Usable(word)) Count(word, position_ + at);
+      if (recounting_) {
+        at = CountLongest(text, at, end);
+        continue;
+      }
+      if (Usable(word)) Count(word);
       if (!previous.empty()) {
         std::size_t begin = previous.data() - text.data();
         std::string_view pair = text.substr(begin, end - begin);
-        if (Usable(pair)) Count(pair, position_ + begin);
+        if (Usable(pair)) Count(pair);
       }
       previous = word;
       at = end;
     }
-    position_ += text.size() + 1;
     seen_ += text.size();
   }
 
+  // The candidates that save most, at most `max_phrases`, in no order.
   std::vector<std::string> Best(std::size_t max_phrases) const {
     struct Candidate {
       const std::string* text;
@@ -64,12 +68,11 @@ class PhraseCounter {
     };
     std::vector<Candidate> candidates;
     candidates.reserve(counts_.size());
-    // Measured on the product's help files and generated ones: a near use
-    // saves about a quarter of a far one, and a phrase costs about twice its
-    // size in |Phrases and in what LZ77 no longer finds.
-    for (const auto& [text, use] : counts_) {
-      std::size_t gain = use.far * (text.size() - 1) + use.near * (text.size() - 1) / 4;
-      std::size_t cost = 2 * (text.size() + 2);
+    // A use saves the phrase and its space less the code; the phrase costs
+    // its text and offset in |Phrases.
+    for (const auto& [text, uses] : counts_) {
+      std::size_t gain = uses * (text.size() - 1);
+      std::size_t cost = text.size() + 2;
       if (gain > cost) candidates.push_back({&text, gain - cost});
     }
     auto better = [](const Candidate& a, const Candidate& b) {
@@ -86,29 +89,40 @@ class PhraseCounter {
       size += text.size() + 2;
       phrases.push_back(text);
     }
-    std::sort(phrases.begin(), phrases.end());
     return phrases;
   }
 
- private:
-  // Uses far from the one before (beyond LZ77's window) save most: LZ77
-  // already finds the near ones.
-  struct Uses {
-    std::size_t far = 0;
-    std::size_t near = 0;
-    std::size_t last = 0;
-  };
-  void Count(std::string_view phrase, std::size_t position) {
-    auto [it, added] = counts_.try_emplace(std::string(phrase));
-    Uses& uses = it->second;
-    if (added || position - uses.last > kFar) ++uses.far;
-    else ++uses.near;
-    uses.last = position;
+  // Counts again, of `candidates`, only the uses that coding would make:
+  // the longest phrase at each word, so that a pair and its words do not
+  // both count the same text.
+  void Recount(const std::vector<std::string>& candidates) {
+    counts_.clear();
+    for (const std::string& candidate : candidates) counts_.try_emplace(candidate);
+    seen_ = 0;
+    recounting_ = true;
   }
-  static constexpr std::size_t kFar = 4096;
-  std::unordered_map<std::string, Uses> counts_;
+
+ private:
+  // Where coding would put a phrase at the word [at, end): the pair of
+  // words or the word, counted; returns where coding goes on.
+  std::size_t CountLongest(std::string_view text, std::size_t at, std::size_t end) {
+    if (end + 1 < text.size() && text[end] == ' ' && !IsSeparator(text[end + 1])) {
+      std::size_t second = WordEnd(text, end + 1);
+      auto hit = counts_.find(std::string(text.substr(at, second - at)));
+      if (hit != counts_.end()) {
+        ++hit->second;
+        return second;
+      }
+    }
+    auto hit = counts_.find(std::string(text.substr(at, end - at)));
+    if (hit != counts_.end()) ++hit->second;
+    return end;
+  }
+
+  void Count(std::string_view phrase) { ++counts_[std::string(phrase)]; }
+  std::unordered_map<std::string, std::size_t> counts_;
+  bool recounting_ = false;
   std::size_t seen_ = 0;
-  std::size_t position_ = 0;
 };
 
 void CountParagraphs(const std::vector<Paragraph>& paragraphs, PhraseCounter& counter) {
@@ -123,15 +137,30 @@ void CountParagraphs(const std::vector<Paragraph>& paragraphs, PhraseCounter& co
 
 }  // namespace
 
-std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_phrases) {
-  PhraseCounter counter;
+namespace {
+
+void CountModel(const HelpModel& model, PhraseCounter& counter) {
   for (const Topic& topic : model.topics) {
     if (topic.title) counter.Add(topic.title->text);
     for (const SourceText& macro : topic.entry_macros) counter.Add(macro.text);
     CountParagraphs(topic.paragraphs, counter);
     if (counter.Full()) break;
   }
-  return counter.Best(std::min(max_phrases, kMaxPhrases));
+}
+
+}  // namespace
+
+// Two passes over the sample: every word and pair, then the best twice as
+// many as will be kept, counted as coding would use them.
+std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_phrases) {
+  max_phrases = std::min(max_phrases, kMaxPhrases);
+  PhraseCounter counter;
+  CountModel(model, counter);
+  counter.Recount(counter.Best(2 * max_phrases));
+  CountModel(model, counter);
+  std::vector<std::string> phrases = counter.Best(max_phrases);
+  std::sort(phrases.begin(), phrases.end());
+  return phrases;
 }
 
 PhraseEncoder::PhraseEncoder(const std::vector<std::string>& phrases) : phrases_(phrases) {

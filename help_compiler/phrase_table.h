@@ -16,11 +16,12 @@
 // offsets must fit the 16-bit offsets of |Phrases.
 constexpr std::size_t kMaxPhrases = 1920;
 constexpr std::size_t kMaxPhraseTextSize = 60000;
-constexpr std::size_t kMinPhraseLength = 3;
+constexpr std::size_t kMinPhraseLength = 2;
 
-// Counts the words and pairs of words of the text and keeps those that save
-// most: a code stands for the phrase and its space, and saves most where LZ77
-// cannot reach the phrase's previous use.
+// Counts the words and pairs of words of the text, then the best of them
+// again as coding would use them (a pair's words are not counted where the
+// pair is used), and keeps those that save most: uses × (length − 1), a code
+// standing for the phrase and its space, less the phrase's own size.
 // Only the first kPhraseSampleSize bytes of text are counted, so that time
 // stays linear and memory bounded on large projects; the result is sorted
 // by bytes, and the same text always gives the same phrases.

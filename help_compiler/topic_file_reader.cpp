@@ -526,6 +526,8 @@ class TopicFileReader {
     paragraph.tabs = format.tabs;
     paragraph.non_scrolling = NonScrolling(format.keep_with_next, paragraph.source_line);
     paragraph.mark_format = Current();
+    // The model of a large topic file is held whole: no room to spare.
+    paragraph.content.shrink_to_fit();
     if (State().in_table) cell_.push_back(std::move(paragraph));
     else topic_->paragraphs.push_back(std::move(paragraph));
     paragraph_.reset();
@@ -582,6 +584,12 @@ class TopicFileReader {
       if (edge <= left || edge > 32767) return "table cells that overlap or go beyond the page";
       left = edge;
     }
+    // A row is one record, its characters counted in 15 bits.
+    std::size_t characters = 0;
+    for (const std::vector<Paragraph>& cell : row.cells)
+      for (const Paragraph& paragraph : cell)
+        for (const Inline& piece : paragraph.content) characters += piece.text.size() + 2;
+    if (characters > topic_message::kMaxTableRowText) return "a table row of more than 30000 characters";
     return {};
   }
 

@@ -105,9 +105,9 @@ class FontTable {
 // printed before it (possibly empty).
 class TextRecordBuilder {
  public:
-  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const std::vector<std::string>& windows,
-                    const PhraseEncoder* phrases)
-      : fonts_(fonts), model_(model), windows_(windows), phrases_(phrases) {}
+  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const PhraseEncoder* phrases,
+                    const std::vector<std::string>* windows)
+      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows) {}
 
   Record Build(std::string& stream, const Paragraph& paragraph, const Topic& topic,
                Diagnostics& diagnostics) {
@@ -245,11 +245,9 @@ class TextRecordBuilder {
   }
 
   // Spacing and indents in the format's unit (twips / 10, rounded), each
-  // present only when its bit is set, and within what a cshort holds.
+  // present only when its bit is set.
   static std::int32_t Unit(int twips) {
-    std::int64_t t = twips;
-    std::int64_t unit = t >= 0 ? (t + 5) / 10 : -((-t + 5) / 10);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(unit, -16384, 16383));
+    return static_cast<std::int32_t>(twips >= 0 ? (twips + 5) / 10 : -((-twips + 5) / 10));
   }
 
   static std::string ParagraphInfo(const Paragraph& paragraph) {
@@ -311,8 +309,8 @@ class TextRecordBuilder {
   std::string WindowOrFileHotspot(const Inline& piece) const {
     std::string target;
     std::int32_t window = -1;
-    for (std::size_t i = 0; i < windows_.size(); ++i)
-      if (EqualAscii(windows_[i], piece.window)) window = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; windows_ && i < windows_->size(); ++i)
+      if (EqualAscii((*windows_)[i], piece.window)) window = static_cast<std::int32_t>(i);
     std::uint8_t kind = piece.file.empty() ? (window >= 0 ? 1 : 0) : (piece.window.empty() ? 4 : 6);
     AppendU8(target, kind);
     AppendI32(target, ContextHash(piece.text));
@@ -354,8 +352,8 @@ class TextRecordBuilder {
 
   FontTable& fonts_;
   const HelpModel& model_;
-  const std::vector<std::string>& windows_;
   const PhraseEncoder* phrases_;
+  const std::vector<std::string>* windows_;
   int current_font_ = -1;
   std::string text_;
   std::string strings_;
@@ -654,13 +652,8 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
 }  // namespace
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
-                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases) {
-  return LayOutTopics(model, browse, {}, diagnostics, coding, threads, phrases);
-}
-
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         const std::vector<std::string>& windows, Diagnostics& diagnostics,
-                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases) {
+                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
+                         const std::vector<std::string>* windows) {
   TopicLayout layout;
   layout.coding = coding;
   std::string& stream = layout.stream;
@@ -672,14 +665,14 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
     header_of_topic.push_back(records.size());
     records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
-      TextRecordBuilder builder(fonts, model, windows, phrases);
+      TextRecordBuilder builder(fonts, model, phrases, windows);
       records.push_back(builder.Build(stream, paragraph, topic, diagnostics));
       records.back().topic = static_cast<int>(t);
       records.back().non_scrolling = paragraph.non_scrolling;
     };
     for (const Paragraph& whole : topic.paragraphs) {
       if (!whole.table_row.empty()) {
-        TextRecordBuilder builder(fonts, model, windows, phrases);
+        TextRecordBuilder builder(fonts, model, phrases, windows);
         records.push_back(builder.BuildRow(stream, whole.table_row.front(), topic, diagnostics));
         records.back().topic = static_cast<int>(t);
       } else if (FitsOneRecord(whole)) add(whole);

@@ -63,13 +63,8 @@ class PhraseEncoder;
 // With `phrases`, titles, macros and text are stored phrase-coded.
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
                          TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0,
-                         const PhraseEncoder* phrases = nullptr);
-// The same, with the names of the WINDOW records in their order, which
-// hotspots into a secondary window (ctx>win) refer to by number.
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         const std::vector<std::string>& windows, Diagnostics& diagnostics,
-                         TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0,
-                         const PhraseEncoder* phrases = nullptr);
+                         const PhraseEncoder* phrases = nullptr,
+                         const std::vector<std::string>* windows = nullptr);
 
 // |TOPIC's content: every block 4096 bytes, the last one padded too so that
 // a reader may copy whole blocks.

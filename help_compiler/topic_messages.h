@@ -43,6 +43,7 @@ constexpr int kTableTooComplexLevel = 1;
 constexpr int kTooManyColumns = 4671;   // more than 32 columns
 constexpr int kTooManyColumnsLevel = 1;
 constexpr std::size_t kMaxTableColumns = 32;
+constexpr std::size_t kMaxTableRowText = 30000;
 
 constexpr int kUnknownControlWords = 9002;
 constexpr int kUnknownControlWordsLevel = 3;

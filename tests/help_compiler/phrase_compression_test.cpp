@@ -63,7 +63,9 @@ TEST(ChoosePhrases, KeepsRepeatedWordsAndPairsSortedAndTheSameEveryTime) {
   ASSERT_FALSE(phrases.empty());
   EXPECT_EQ(phrases, ChoosePhrases(ModelOf(RepetitiveTopicFile(40))));
   EXPECT_TRUE(std::is_sorted(phrases.begin(), phrases.end()));
-  EXPECT_NE(std::find(phrases.begin(), phrases.end(), "compiler"), phrases.end());
+  // "compiler" comes back in every topic: alone or in a pair, it is coded.
+  EXPECT_TRUE(std::any_of(phrases.begin(), phrases.end(),
+                          [](const std::string& p) { return p.find("compiler") != std::string::npos; }));
   bool pair = false;
   for (const std::string& phrase : phrases) {
     EXPECT_GE(phrase.size(), kMinPhraseLength) << phrase;
@@ -136,7 +138,7 @@ TEST(PhraseFileText, ReadsWhatTheBuildWrites) {
 TEST(PhraseFileText, TakesLinesInAnyOrderAndLeavesOutWhatCannotBeAPhrase) {
   // LF and CR LF lines, unsorted, repeated, empty, too short, and one with
   // a byte that a reader would take for a code.
-  std::string text = "the help\nfile\r\n\nab\nfile\n\x03odd\nHelp Compiler";
+  std::string text = "the help\nfile\r\n\na\nfile\n\x03odd\nHelp Compiler";
   EXPECT_EQ(ReadPhraseFileText(text), (std::vector<std::string>{"Help Compiler", "file", "the help"}));
 }
 

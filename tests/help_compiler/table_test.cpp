@@ -88,7 +88,10 @@ TEST(Tables, ARowTheFormatCannotHoldIsKeptAsParagraphs) {
     const char* name;
     std::string row;
     std::string message;
+    std::string first = "a";
+    std::string second = "b";
   };
+  const std::string long_a = "a" + std::string(100, 'y'), long_b = "b" + std::string(29990, 'x');
   const Case cases[] = {
       {"33 columns", many + "\\intbl a\\cell b\\cell\\row\n",
        "Warning 4671: T.RTF, topic 1: a table of 33 columns (at most 32): its text is kept as paragraphs"},
@@ -96,6 +99,10 @@ TEST(Tables, ARowTheFormatCannotHoldIsKeptAsParagraphs) {
        "Warning 4652: T.RTF, topic 1: a table row of 2 cells and 1 cell edges: its text is kept as paragraphs"},
       {"no \\cellx", "\\intbl a\\cell b\\cell\\row\n",
        "Warning 4652: T.RTF, topic 1: a table row without cells (\\cellx): its text is kept as paragraphs"},
+      {"a row too long for one record",
+       "\\trowd\\cellx3000\\cellx6000\\intbl " + long_a + "\\cell " + long_b + "\\cell\\row\n",
+       "Warning 4652: T.RTF, topic 1: a table row of more than 30000 characters: its text is kept as paragraphs",
+       long_a, long_b},
       {"edges out of order", "\\trowd\\cellx3000\\cellx2000\\intbl a\\cell b\\cell\\row\n",
        "Warning 4652: T.RTF, topic 1: table cells that overlap or go beyond the page: its text is kept as "
        "paragraphs"},
@@ -104,7 +111,8 @@ TEST(Tables, ARowTheFormatCannotHoldIsKeptAsParagraphs) {
     Built built = Build(c.row + "\\pard after\\par\n");
     EXPECT_EQ(Messages(built.diagnostics), std::vector<std::string>{c.message}) << c.name;
     ASSERT_TRUE(built.file) << c.name;
-    EXPECT_EQ(TopicText(built.file->topics[0]), "[f0]a\n[f0]b\n[f0]after\n") << c.name;
+    EXPECT_EQ(TopicText(built.file->topics[0]), "[f0]" + c.first + "\n[f0]" + c.second + "\n[f0]after\n")
+        << c.name;
   }
 }
 
