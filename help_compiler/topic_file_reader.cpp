@@ -332,6 +332,10 @@ class TopicFileReader {
   void MoreText() {
     std::string_view run = tokens_.TakePlainText();
     if (run.empty()) return;
+    if (run.find('\0') != std::string_view::npos) {
+      for (char c : run) Character(c);  // NUL bytes are dropped one by one
+      return;
+    }
     GroupState& s = State();
     switch (s.destination) {
       case Destination::Skipped: return;
@@ -368,6 +372,7 @@ class TopicFileReader {
     std::string_view inside = rest.substr(4, end - 4);
     if (inside.find_first_of("{}\\") != std::string_view::npos) return false;
     std::string name = Trim(inside);
+    std::erase(name, '\0');  // as in text: no string of the format holds one
     tokens_.Skip(end + 2);
     Inline piece;
     piece.kind = InlineKind::Picture;

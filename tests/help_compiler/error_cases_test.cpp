@@ -25,6 +25,8 @@ struct ErrorCase {
   std::string topic_file = kTopicFile;  // GUIDE.RTF
   std::string command = "GUIDE.HPJ";    // what `hc` is given
   bool help_file_is_folder = false;     // GUIDE.HLP cannot be replaced
+  bool phrase_file = false;             // GUIDE.PH of an earlier build stands beside
+  bool phrase_file_is_folder = false;   // GUIDE.PH cannot be replaced
 };
 
 // A topic file of one topic "intro" whose text is `body`.
@@ -246,6 +248,20 @@ const ErrorCase kCases[] = {
     {"BUILD that leaves no topic", "[OPTIONS]\nBUILD=~BASIC\n" + kFiles + "[BUILDTAGS]\nBASIC\n",
      "Error 9006: no topic to build: the topic files hold none, or BUILD= leaves none", false, 0,
      Topic("*{\\footnote BASIC}Text.")},
+    {"table of too many columns", kFiles,
+     "Warning 4671: GUIDE.RTF, topic 1: a table of 33 columns (at most 32): its text is kept as "
+     "paragraphs",
+     true, 1, Topic("\\trowd" + Repeat("\\cellx100", 33) + "\\intbl a\\cell\\row\\pard")},
+    {"table row of more cells than edges", kFiles,
+     "Warning 4652: GUIDE.RTF, topic 1: a table row of 2 cells and 1 cell edges: its text is kept as "
+     "paragraphs",
+     true, 1, Topic("\\trowd\\cellx1000\\intbl a\\cell b\\cell\\row\\pard")},
+    {"phrases of an earlier build", "[OPTIONS]\nCOMPRESS=HIGH\nOLDKEYPHRASE=YES\n" + kFiles,
+     "Warning 9011: using the phrases of an earlier build ('GUIDE.PH')", true, 3, kTopicFile, "GUIDE.HPJ",
+     false, true},
+    {"phrase file that cannot be written", "[OPTIONS]\nCOMPRESS=HIGH\n" + kFiles,
+     "Warning 9012: cannot write the phrase file 'GUIDE.PH': ", true, 1, kTopicFile, "GUIDE.HPJ", false,
+     false, true},
     {"help file that cannot be written", kFiles, "Error 9003: cannot write 'GUIDE.HLP': ", false, 0,
      kTopicFile, "GUIDE.HPJ", true},
     {"help file named as the project", kFiles,
@@ -268,6 +284,8 @@ TEST_P(ErrorCaseTest, GivesItsMessageAndWritesTheHelpFileOnlyWithoutErrors) {
   WriteFile("open.h", "intro 1\n/* never closed\nintro 2\n");
 
   if (c.help_file_is_folder) WriteFile("GUIDE.HLP/inside", "");
+  if (c.phrase_file) WriteFile("GUIDE.PH", "Hello\r\nintro\r\n");
+  if (c.phrase_file_is_folder) WriteFile("GUIDE.PH/inside", "");
 
   Diagnostics diagnostics;
   HelpCompileOutcome outcome = CompileHelpProject(c.command, diagnostics);
