@@ -2,7 +2,8 @@
 // benchmark, seeded so that the same seed and size always give the same
 // bytes.
 //
-//   generate_metascript [--seed N] [--size MB] [--mode MODE] [--files N] [--crlf] FOLDER
+//   generate_metascript [--seed N] [--size MB] [--mode MODE] [--files N] [--crlf]
+//                       [--project-files] FOLDER
 //
 // MODE is one of
 //   topics         (default) topics with titles, keywords, browse sequences,
@@ -13,8 +14,10 @@
 //   tiny-includes  a chain of files of about 200 bytes each.
 //
 // The metascript is FOLDER/bench.src; the included files are partN.src
-// beside it. The total number of bytes written is printed on standard
-// output. A MB here is 1,000,000 bytes.
+// beside it. --project-files also writes what the project file of a
+// `topics` metascript names (headers, pictures, a second topic file), for
+// the help compiler. The total number of bytes of the metascript is printed
+// on standard output. A MB here is 1,000,000 bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -270,10 +273,61 @@ uint64_t TinyIncludes(const std::string& folder, uint64_t size, Random& random, 
   return total;
 }
 
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fclose(file) != 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+}
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A 16 by 16 picture of one bit a pixel, a Windows bitmap file.
+std::string SmallBitmap(unsigned pattern) {
+  constexpr uint32_t kSide = 16, kRow = 4, kPixels = kSide * kRow, kOffset = 14 + 40 + 8;
+  std::string out = "BM";
+  PutLittleEndian(out, kOffset + kPixels, 4);
+  PutLittleEndian(out, 0, 4);
+  PutLittleEndian(out, kOffset, 4);
+  PutLittleEndian(out, 40, 4);
+  PutLittleEndian(out, kSide, 4);
+  PutLittleEndian(out, kSide, 4);
+  PutLittleEndian(out, 1, 2);  // planes
+  PutLittleEndian(out, 1, 2);  // bits a pixel
+  for (int i = 0; i < 6; ++i) PutLittleEndian(out, i == 4 ? 2 : 0, 4);  // no compression, 2 colours
+  PutLittleEndian(out, 0x00000000, 4);
+  PutLittleEndian(out, 0x00FFFFFF, 4);
+  for (uint32_t row = 0; row < kSide; ++row) PutLittleEndian(out, (pattern * (row + 1)) & 0xFFFF, 4);
+  return out;
+}
+
+// The files the project file of a `topics` metascript names beside the
+// sources, so that the help compiler can build it: the [MAP] headers, the
+// second topic file, the baggage and the pictures that Windows bitmaps can
+// hold (the metafiles stay missing).
+void ProjectFiles(const std::string& folder, size_t topics) {
+  for (int i = 0; i < 100; ++i) WriteFile(folder + "/map" + std::to_string(i) + ".h", "/* map " + std::to_string(i) + " */\n");
+  std::string ids;
+  for (size_t t = 1; t <= std::min<size_t>(topics, 100); ++t) ids += "#define " + TopicName(t) + " " + std::to_string(t) + "\n";
+  WriteFile(folder + "/bench_ids.h", ids);
+  WriteFile(folder + "/extra.rtf",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n"
+            "#{\\footnote extra_topic}${\\footnote Extra}\\fs20 The second topic file.\\par\n}\n");
+  WriteFile(folder + "/data.bin", std::string(256, 'd'));
+  unsigned pattern = 0x5A5A;
+  for (std::string_view picture : kPictures)
+    if (picture.ends_with(".bmp") || picture.ends_with(".dib"))
+      WriteFile(folder + "/" + std::string(picture), SmallBitmap(pattern += 0x1111));
+}
+
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: generate_metascript [--seed N] [--size MB] "
-               "[--mode topics|long-line|tiny-includes] [--files N] [--crlf] FOLDER\n");
+               "[--mode topics|long-line|tiny-includes] [--files N] [--crlf] [--project-files] FOLDER\n");
   std::exit(2);
 }
 
@@ -285,6 +339,7 @@ int main(int argc, char** argv) {
   std::string mode = "topics";
   size_t files = 8;
   bool crlf = false;
+  bool project_files = false;
   std::string folder;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -299,6 +354,8 @@ int main(int argc, char** argv) {
       files = std::max<size_t>(1, std::strtoull(argv[++i], nullptr, 10));
     } else if (arg == "--crlf") {
       crlf = true;
+    } else if (arg == "--project-files") {
+      project_files = true;
     } else if (!arg.starts_with("-") && folder.empty()) {
       folder = arg;
     } else {
@@ -312,6 +369,7 @@ int main(int argc, char** argv) {
   uint64_t total = 0;
   if (mode == "topics") {
     total = Topics(folder, size, files, random, crlf);
+    if (project_files) ProjectFiles(folder, std::max<uint64_t>(1, size / kTopicBytes));
   } else if (mode == "long-line") {
     total = LongLine(folder, size, random, crlf);
   } else if (mode == "tiny-includes") {

@@ -60,6 +60,25 @@ const char* SystemRecordName(std::uint16_t type) {
   }
 }
 
+// What the [WINDOWS] line said, from the fields its flags mark as given.
+std::string WindowText(const StoredWindow& window) {
+  std::string text = "window " + Quoted(window.name) + " (" + window.type + "):";
+  if (window.flags & 0x04) text += " caption " + Quoted(window.caption);
+  const char* names[] = {"x", "y", "width", "height"};
+  const std::int16_t values[] = {window.x, window.y, window.width, window.height};
+  for (int i = 0; i < 4; ++i)
+    if (window.flags & (0x08 << i)) text += std::string(" ") + names[i] + " " + std::to_string(values[i]);
+  if (window.flags & 0x80) text += " maximize " + std::to_string(window.maximize);
+  char colour[40];
+  auto rgb = [&](std::uint32_t c) {  // COLORREF 0x00BBGGRR as (r, g, b)
+    std::snprintf(colour, sizeof colour, "(%u, %u, %u)", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return std::string(colour);
+  };
+  if (window.flags & 0x100) text += " colour " + rgb(window.rgb);
+  if (window.flags & 0x200) text += " non-scrolling colour " + rgb(window.rgb_nonscroll);
+  return text;
+}
+
 void DumpSystem(const HelpFile& help, std::ostream& out) {
   const SystemHeader& system = help.system;
   out << "|SYSTEM: version " << system.major << "." << system.minor << ", flags " << system.flags
@@ -84,6 +103,7 @@ void DumpSystem(const HelpFile& help, std::ostream& out) {
     }
     out << "\n";
   }
+  for (const StoredWindow& window : help.windows) out << "  " << WindowText(window) << "\n";
 }
 
 void DumpFonts(const HelpFile& help, std::ostream& out) {
@@ -133,6 +153,13 @@ void DumpTopics(const HelpFile& help, std::ostream& out) {
       out << "  browse back " << (topic.browse_back == -1 ? "-" : Hex(topic.browse_back)) << ", forward "
           << (topic.browse_forward == -1 ? "-" : Hex(topic.browse_forward)) << "\n";
     for (const std::string& macro : topic.macros) out << "  macro " << Quoted(macro) << "\n";
+    if (topic.non_scroll != -1) {
+      std::size_t paragraphs = 0;
+      for (const StoredTextRecord& record : topic.records)
+        if (record.position >= topic.non_scroll && (topic.scroll == -1 || record.position < topic.scroll)) ++paragraphs;
+      out << "  non-scrolling region: " << paragraphs << " paragraph" << (paragraphs == 1 ? "" : "s") << " from "
+          << Hex(topic.non_scroll) << ", scrolling from " << (topic.scroll == -1 ? "-" : Hex(topic.scroll)) << "\n";
+    }
     auto [from, to] = notes.equal_range(i);
     for (auto it = from; it != to; ++it) out << "  " << it->second << "\n";
     std::istringstream text(TopicText(topic));
@@ -173,7 +200,12 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
 std::string TopicText(const StoredTopic& topic) {
   std::string text;
   for (const StoredTextRecord& record : topic.records) {
-    if (record.record_type == 0x23) text += "[table]\n";
+    if (record.record_type == 0x23) {
+      text += "[row";
+      for (const StoredTableColumn& column : record.columns)
+        text += " " + std::to_string(column.gap) + "+" + std::to_string(column.width);
+      text += "]\n";
+    }
     for (const TextPiece& piece : record.pieces) {
       using Kind = TextPiece::Kind;
       std::string hidden = piece.visible ? "" : " hidden";
@@ -190,16 +222,18 @@ std::string TopicText(const StoredTopic& topic) {
           text += "[" + piece.text + " " + std::to_string(piece.value) + "]";
           break;
         case Kind::Macro: text += "[macro" + hidden + " " + Quoted(piece.text) + "]"; break;
-        case Kind::Jump:
-        case Kind::Popup:
-          text += std::string(piece.kind == Kind::Jump ? "[jump" : "[popup") + hidden + " " +
+        case Kind::Jump: text += "[jump" + hidden + " " + Hex(static_cast<std::uint32_t>(piece.value)) + "]"; break;
+        case Kind::Popup: text += "[popup" + hidden + " " + Hex(static_cast<std::uint32_t>(piece.value)) + "]"; break;
+        case Kind::ExternalJump:
+          text += std::string(piece.popup ? "[popup" : "[jump") + hidden + " " +
                   Hex(static_cast<std::uint32_t>(piece.value));
-          if (!piece.file.empty()) text += "@" + piece.file;
-          if (!piece.window.empty()) text += ">" + piece.window;
-          if (piece.window_number >= 0) text += ">#" + std::to_string(piece.window_number);
+          if (!piece.window.empty()) text += ">" + Quoted(piece.window);
+          else if (piece.window_number >= 0) text += ">" + std::to_string(piece.window_number);
+          if (!piece.file.empty()) text += "@" + Quoted(piece.file);
           text += "]";
           break;
         case Kind::End: break;
+        case Kind::Cell: text += "[cell " + std::to_string(piece.value) + "]"; break;
       }
     }
   }

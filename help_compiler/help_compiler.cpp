@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+#include <fstream>
+#include <iterator>
 
+#include "help_compiler/build_tags.h"
 #include "help_compiler/error_log.h"
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/help_model.h"
+#include "help_compiler/phrase_table.h"
 #include "help_compiler/project.h"
 #include "help_compiler/project_file_reader.h"
 #include "help_compiler/project_messages.h"
@@ -65,6 +69,39 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The phrase file beside the project: GUIDE.PH for GUIDE.HLP, an existing
+// one found without regard to case.
+std::string PhraseFilePath(const Project& project) {
+  std::string path = project.help_file;
+  std::size_t dot = path.rfind('.');
+  if (dot != std::string::npos && path.find('/', dot) == std::string::npos) path.erase(dot);
+  return ResolveName(path + ".PH");
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// With phrase compression: the phrases of the earlier build when
+// OLDKEYPHRASE asks for them and its phrase file is there, else new ones.
+std::vector<std::string> PhrasesFor(const Project& project, const HelpModel& model,
+                                    bool& reused, Diagnostics& diagnostics) {
+  reused = false;
+  if (project.compression != Compression::High) return {};
+  std::string path = PhraseFilePath(project);
+  std::string text;
+  if (project.old_key_phrase && IsFile(path) && ReadWholeFile(path, text)) {
+    reused = true;
+    diagnostics.Warning(pm::kOldPhraseFile, pm::kOldPhraseFileLevel, {},
+                        "using the phrases of an earlier build ('" + FileName(path) + "')");
+    return ReadPhraseFileText(text);
+  }
+  return ChoosePhrases(model);
+}
+
 // Reads the topic files and builds the help file's bytes; empty when an
 // error stopped it.
 std::string Build(const Project& project, Diagnostics& diagnostics) {
@@ -75,7 +112,19 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
     ReadTopicFile(file.path, file.name, model, diagnostics);
   }
   if (diagnostics.ErrorCount() > 0) return {};
-  std::string bytes = BuildHelpFile(project, model, diagnostics);
+  SelectBuildTopics(project, model, diagnostics);
+  bool reused = false;
+  std::vector<std::string> phrases = PhrasesFor(project, model, reused, diagnostics);
+  std::string bytes = BuildHelpFile(project, model, phrases, diagnostics);
+  if (project.compression == Compression::High && !reused && diagnostics.ErrorCount() == 0 &&
+      !bytes.empty()) {
+    // As the Windows compiler did: the phrases beside the project, for a
+    // later build with OLDKEYPHRASE.
+    std::string path = PhraseFilePath(project), why;
+    if (!ReplaceFileContent(path, PhraseFileText(phrases), why))
+      diagnostics.Warning(pm::kCannotWritePhraseFile, pm::kCannotWritePhraseFileLevel, {},
+                          "cannot write the phrase file '" + FileName(path) + "': " + why);
+  }
   if (diagnostics.ErrorCount() == 0 && bytes.empty()) {
     diagnostics.Error(pm::kCannotWrite, {}, "no help file was built");
   }

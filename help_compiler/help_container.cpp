@@ -19,7 +19,12 @@ void AppendInternalFile(std::string& out, const std::string& content, std::uint8
 }  // namespace
 
 std::string BuildHelpContainer(const std::map<std::string, std::string>& files) {
-  std::string out(16, '\0');
+  // The file is made once, at its size: |TOPIC may be most of it.
+  std::size_t size = 16;
+  for (const auto& [name, content] : files) size += 9 + content.size();
+  std::string out;
+  out.reserve(size + 9 + 2048 * (1 + files.size() / 64));
+  out.assign(16, '\0');
   // std::map orders names as strcmp does, the order the directory's
   // lookup compares them by.
   std::vector<BtreeEntry> directory;

@@ -188,9 +188,9 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
           old_hotspots = true;
         else if (hotspot && piece.file.empty() && !contexts.count(piece.value))
           missing_hashes.insert(piece.value);
-        if (hotspot && piece.window_number >= 0 && static_cast<std::size_t>(piece.window_number) >= windows)
-          problems.push_back("a jump into window " + std::to_string(piece.window_number) + ", and |SYSTEM has " +
-                             std::to_string(windows) + " WINDOW records");
+        // A jump into a window of this file must find its topic here too.
+        if (piece.kind == Kind::ExternalJump && piece.target_kind <= 1 && !contexts.count(piece.value))
+          missing_hashes.insert(piece.value);
         if (piece.kind == Kind::Font && static_cast<std::size_t>(piece.value) >= help.fonts.size())
           bad_fonts.insert(piece.value);
         if (piece.kind == Kind::Picture && piece.value >= 0 &&

@@ -318,8 +318,38 @@ class Reader {
       record.type = cursor.U16();
       std::uint16_t size = cursor.U16();
       record.data = std::string(cursor.Bytes(size));
+      if (record.type == 6 && size == 90) help_.windows.push_back(Window(record.data));
       system.records.push_back(std::move(record));
     }
+  }
+
+  static TextPiece MakePiece(TextPiece::Kind kind, std::uint8_t code, std::string text) {
+    TextPiece piece;
+    piece.kind = kind;
+    piece.code = code;
+    piece.text = std::move(text);
+    return piece;
+  }
+
+  static StoredWindow Window(std::string_view data) {
+    Cursor cursor(data, "|SYSTEM WINDOW");
+    StoredWindow window;
+    auto field = [&](std::size_t size) {
+      std::string_view bytes = cursor.Bytes(size);
+      return std::string(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
+    };
+    window.flags = cursor.U16();
+    window.type = field(10);
+    window.name = field(9);
+    window.caption = field(51);
+    window.x = cursor.I16();
+    window.y = cursor.I16();
+    window.width = cursor.I16();
+    window.height = cursor.I16();
+    window.maximize = cursor.U16();
+    window.rgb = cursor.U32();
+    window.rgb_nonscroll = cursor.U32();
+    return window;
   }
 
   void ReadPhrases() {
@@ -552,35 +582,70 @@ class Reader {
     cursor.CSLong();  // TopicSize
     record.topic_length = cursor.CUShort();
     std::vector<std::string> strings = SplitStrings(data2);
+    std::size_t next_string = 0;
     if (link.record_type == 0x23) {
-      // Tables: the strings are kept, the cell layout is not read.
-      for (std::string& text : strings) {
-        record.pieces.push_back(TextOf(std::move(text)));
-        record.pieces.push_back(ParagraphEnd());
+      // A table row: its columns, then each cell's paragraphs after the
+      // column's number, until column -1.
+      std::size_t columns = cursor.U8();
+      record.table_type = cursor.U8();
+      if (record.table_type == 0 || record.table_type == 2) record.min_table_width = cursor.I16();
+      for (std::size_t c = 0; c < columns; ++c) {
+        StoredTableColumn column;
+        column.width = cursor.I16();
+        column.gap = cursor.I16();
+        record.columns.push_back(column);
       }
-      return record;
+      while (true) {
+        std::int16_t column = cursor.I16();
+        if (column == -1) break;
+        if (column < 0 || static_cast<std::size_t>(column) >= columns)
+          Fail(where + ": cell of column " + std::to_string(column) + " in a table of " + std::to_string(columns));
+        cursor.U16();  // unknown
+        cursor.U8();   // unknown, 0
+        TextPiece cell;
+        cell.kind = TextPiece::Kind::Cell;
+        cell.value = column;
+        record.pieces.push_back(cell);
+        ReadParagraph(cursor, strings, next_string, record, where);
+      }
+    } else {
+      ReadParagraph(cursor, strings, next_string, record, where);
     }
+    if (next_string < strings.size())
+      Problem(where + ": " + std::to_string(strings.size() - next_string) + " strings are left after the formatting");
+    return record;
+  }
+
+  // A paragraph info and the formatting after it, to its 0xFF, each command
+  // after the string printed before it.
+  void ReadParagraph(Cursor& cursor, const std::vector<std::string>& strings, std::size_t& next_string,
+                     StoredTextRecord& record, const std::string& where) {
     cursor.U8();   // unknown, 0
     cursor.U8();   // 0x80
     cursor.U16();  // id
     record.paragraph_bits = cursor.U16();
     std::uint16_t bits = record.paragraph_bits;
     if (bits & 0x0001) cursor.CULong();
-    for (std::uint16_t bit : {0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040})
-      if (bits & bit) cursor.CShort();
+    StoredParagraphInfo& info = record.paragraph;
+    std::int32_t* spacing[] = {&info.space_before, &info.space_after, &info.line_spacing,
+                               &info.left_indent,  &info.right_indent, &info.first_indent};
+    for (int i = 0; i < 6; ++i)
+      if (bits & (0x0002 << i)) *spacing[i] = cursor.CShort();
     if (bits & 0x0100) {
       cursor.U8();
       cursor.I16();
     }
     if (bits & 0x0200) {
       std::int32_t tabs = cursor.CShort();
-      for (std::int32_t i = 0; i < tabs; ++i)
-        if (cursor.CUShort() & 0x4000) cursor.CUShort();
+      for (std::int32_t i = 0; i < tabs; ++i) {
+        std::uint32_t position = cursor.CUShort();
+        std::uint32_t kind = position & 0x4000 ? cursor.CUShort() : 0;
+        info.tabs.push_back({position & 0x3FFF, kind});
+      }
     }
-    std::size_t next_string = 0;
     while (true) {
       if (next_string < strings.size() && !strings[next_string].empty())
-        record.pieces.push_back(TextOf(strings[next_string]));
+        record.pieces.push_back(MakePiece(TextPiece::Kind::Text, 0, strings[next_string]));
       ++next_string;
       if (cursor.AtEnd()) {
         Problem(where + ": the formatting has no end (0xFF)");
@@ -591,9 +656,6 @@ class Reader {
       record.pieces.push_back(std::move(piece));
       if (end) break;
     }
-    if (next_string < strings.size())
-      Problem(where + ": " + std::to_string(strings.size() - next_string) + " strings are left after the formatting");
-    return record;
   }
 
   TextPiece ReadCommand(Cursor& cursor, StoredTextRecord& record, const std::string& where) {
@@ -644,17 +706,23 @@ class Reader {
         piece.value = cursor.I32();
         break;
       case 0xEA: case 0xEB: case 0xEE: case 0xEF: {
-        piece.kind = piece.code & 1 ? Kind::Jump : Kind::Popup;
+        piece.kind = Kind::ExternalJump;
         piece.visible = piece.code == 0xEA || piece.code == 0xEB;
+        piece.popup = !(piece.code & 1);
         std::uint16_t length = cursor.U16();
         Cursor data(cursor.Bytes(length), where + ", jump");
-        std::uint8_t kind = data.U8();
+        piece.target_kind = data.U8();
         piece.value = data.I32();
-        if (kind == 1) piece.window_number = data.U8();
-        if (kind == 4 || kind == 6) piece.file = data.StringZ();
-        if (kind == 6) piece.window = data.StringZ();
-        if (kind != 0 && kind != 1 && kind != 4 && kind != 6)
-          Fail(where + ": a jump of kind " + std::to_string(kind));
+        if (piece.target_kind == 1) {
+          piece.window_number = data.U8();
+          if (static_cast<std::size_t>(piece.window_number) < help_.windows.size())
+            piece.window = help_.windows[piece.window_number].name;
+          else
+            Problem(where + ": a jump into window " + std::to_string(piece.window_number) + " of " +
+                    std::to_string(help_.windows.size()));
+        }
+        if (piece.target_kind == 6) piece.window = data.StringZ();
+        if (piece.target_kind == 4 || piece.target_kind == 6) piece.file = data.StringZ();
         break;
       }
       default:

@@ -77,28 +77,61 @@ struct StoredFont {
 struct TextPiece {
   enum class Kind {
     Text, Font, LineBreak, ParagraphEnd, Tab, Picture, HotspotEnd, NonBreakingSpace,
-    NonBreakingHyphen, Macro, Jump, Popup, End
+    NonBreakingHyphen, Macro, Jump, Popup, ExternalJump, End,
+    Cell  // a table cell starts: `value` is its column
   };
   Kind kind = Kind::Text;
   std::uint8_t code = 0;     // the command byte (0 for text)
-  std::string text;          // text, macro, or a picture's placement
+  std::string text;          // text, macro
   std::int32_t value = 0;    // font number, context hash, picture number
-  bool visible = true;       // false: hotspot without the underline (0xE6/E7/EE/EF/CC)
-  // Jumps and pop-ups of 0xEA-0xEF: into another help file, or into a
-  // window, named or by the number of its WINDOW record.
-  std::string file;
+  bool visible = true;       // false: hotspot without the underline (0xE6/E7/CC)
+  // An external jump or pop-up (0xEA/EB/EE/EF): its kind (0 this file, 1 a
+  // window of it by number, 4 another file, 6 a window by name of another
+  // file), the window (by name; for kind 1 the name of its WINDOW record)
+  // and the file.
+  bool popup = false;
+  std::uint8_t target_kind = 0;
+  std::int32_t window_number = -1;
   std::string window;
-  int window_number = -1;
+  std::string file;
+};
+
+// Spacing and indents of a paragraph as stored (twips / 10), and its tab
+// stops: position, and 0 left, 1 right, 2 centre.
+struct StoredParagraphInfo {
+  std::int32_t space_before = 0, space_after = 0, line_spacing = 0;
+  std::int32_t left_indent = 0, right_indent = 0, first_indent = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> tabs;
+};
+
+// A WINDOW record of |SYSTEM.
+struct StoredWindow {
+  std::uint16_t flags = 0;
+  std::string type, name, caption;
+  std::int16_t x = 0, y = 0, width = 0, height = 0;
+  std::uint16_t maximize = 0;
+  std::uint32_t rgb = 0, rgb_nonscroll = 0;
+};
+
+struct StoredTableColumn {
+  std::int16_t width = 0;
+  std::int16_t gap = 0;
 };
 
 struct StoredTextRecord {
   std::int32_t position = 0;  // TOPICPOS
   std::uint8_t record_type = 0x20;
   std::uint16_t paragraph_bits = 0;
+  StoredParagraphInfo paragraph;
   std::uint32_t topic_length = 0;  // characters it adds to TOPICOFFSET
   std::uint32_t text_length = 0;   // decoded LinkData2 bytes
   std::uint32_t picture_hotspots = 0;
-  std::vector<TextPiece> pieces;   // for 0x23 tables: the strings only
+  std::vector<TextPiece> pieces;   // of a table row (0x23): each cell after a Cell piece
+  // A table row's columns, as stored: each column's text width and the gap
+  // before it (for the first column, its left margin).
+  std::uint8_t table_type = 0;
+  std::int16_t min_table_width = 0;  // table types 0 and 2
+  std::vector<StoredTableColumn> columns;
 };
 
 struct StoredTopic {
@@ -160,6 +193,7 @@ struct HelpFile {
   InternalFile directory_file;      // the directory's FILEHEADER (content: the tree)
   BTree directory;
   SystemHeader system;
+  std::vector<StoredWindow> windows;  // the WINDOW records, in order
   std::vector<std::string> phrases;
   std::vector<std::string> face_names;
   std::vector<StoredFont> fonts;

@@ -5,12 +5,57 @@
 #include "help_compiler/help_container.h"
 #include "help_compiler/internal_files.h"
 #include "help_compiler/name_resolution.h"
+#include "help_compiler/phrase_table.h"
+#include "help_compiler/project_messages.h"
 #include "help_compiler/topic_layout.h"
 
+namespace {
+
+// Below this many bytes of topic stream, a phrase-coded layout is compared
+// with one of LZ77 alone; above it the phrases always pay.
+constexpr std::size_t kComparedBelow = 2 << 20;
+constexpr std::size_t kInternalFileHeader = 9;
+
+}  // namespace
+
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
+  std::vector<std::string> phrases;
+  if (project.compression == Compression::High) phrases = ChoosePhrases(model);
+  return BuildHelpFile(project, model, phrases, diagnostics);
+}
+
+std::string BuildHelpFile(const Project& project, const HelpModel& model,
+                          const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
+  if (model.topics.empty()) {
+    // A help file needs a topic to show: viewers refuse one without.
+    diagnostics.Error(project_message::kNoTopics, {},
+                      "no topic to build: the topic files hold none, or BUILD= leaves none");
+    return {};
+  }
   Resolution names = ResolveNames(project, model, diagnostics);
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics);
+  bool lz77 = project.compression != Compression::None;
+  std::vector<std::string> windows;
+  for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
+  TopicBlockCoding coding = lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw;
+  PhraseEncoder encoder(phrases);
+  bool coded = !encoder.empty();
+  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0,
+                                    coded ? &encoder : nullptr, &windows);
   if (diagnostics.ErrorCount() > 0) return {};
+  std::string topic_file = TopicFile(layout);
+  std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
+  if (coded && layout.stream.size() < kComparedBelow) {
+    // In a small file the phrases may cost more than they save: then it is
+    // written with LZ77 alone.
+    Diagnostics again;
+    TopicLayout plain = LayOutTopics(model, names.browse, again, coding, 0, nullptr, &windows);
+    std::string plain_file = TopicFile(plain);
+    if (plain_file.size() <= topic_file.size() + phrases_file.size() + kInternalFileHeader) {
+      layout = std::move(plain);
+      topic_file = std::move(plain_file);
+      coded = false;
+    }
+  }
 
   auto offset_of = [&](int topic) {
     return topic >= 0 && static_cast<std::size_t>(topic) < layout.topic_offsets.size()
@@ -19,9 +64,13 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
   };
 
   std::map<std::string, std::string> files;
-  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), 0);
-  files["|TOPIC"] = UncompressedTopicFile(layout);
+  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
+  files["|TOPIC"] = std::move(topic_file);
+  // What the blocks held is in |TOPIC now.
+  layout.stream = std::string();
+  layout.blocks = std::vector<TopicBlock>();
   files["|FONT"] = FontFile(model.faces, layout.fonts);
+  if (coded) files["|Phrases"] = std::move(phrases_file);
 
   std::vector<ContextEntry> contexts;
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});

@@ -4,11 +4,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/project.h"
 
 // The help file's bytes; empty when an error stopped it (it was reported).
+// With COMPRESS=HIGH the phrases are chosen from the model.
 std::string BuildHelpFile(const Project& project, const HelpModel& model,
                           Diagnostics& diagnostics);
+
+// The same with the phrases given (a phrase file of an earlier build, or
+// those chosen): none means no phrase compression.
+std::string BuildHelpFile(const Project& project, const HelpModel& model,
+                          const std::vector<std::string>& phrases, Diagnostics& diagnostics);

@@ -58,15 +58,50 @@ struct Inline {
   HotspotKind hotspot = HotspotKind::Jump;
   PicturePlacement placement = PicturePlacement::Character;
   int source_line = 0;
+  // A jump or pop-up's target beyond the context string in `text`: a
+  // secondary window (ctx>win) and another help file (ctx@file); `hidden`
+  // for a hotspot shown without underline and colour (%ctx).
+  std::string window;
+  std::string file;
+  bool hidden = false;
 };
 
-enum class Alignment { Left, Center };
+enum class Alignment { Left, Center, Right };
+
+enum class TabKind { Left, Right, Center };
+struct TabStop {
+  int position = 0;  // twips
+  TabKind kind = TabKind::Left;
+  bool operator==(const TabStop&) const = default;
+};
+
+struct Paragraph;
+
+// One row of a table (\trowd ... \row), in twips: the left edge of the
+// first cell (\trleft), half the space between the cells' text (\trgaph),
+// each cell's right edge (\cellx), and the paragraphs of each cell.
+struct TableRow {
+  int left = 0;
+  int gap = 0;
+  std::vector<int> right_edges;
+  std::vector<std::vector<Paragraph>> cells;
+};
 
 struct Paragraph {
   Alignment alignment = Alignment::Left;
+  // Spacing and indents in twips (\sb \sa \sl \li \ri \fi), 0 for none.
+  int space_before = 0;
+  int space_after = 0;
+  int line_spacing = 0;
+  int left_indent = 0;
+  int right_indent = 0;
+  int first_indent = 0;
+  std::vector<TabStop> tabs;  // \tx, in the order given
+  bool non_scrolling = false; // \keepn at the topic's start
   std::vector<Inline> content;
   CharacterFormat mark_format;  // at the paragraph mark: an empty line's height
   int source_line = 0;
+  std::vector<TableRow> table_row;  // one row when the paragraph is a table row
 };
 
 // A footnote's text (or one keyword of it) with the line it stands on.

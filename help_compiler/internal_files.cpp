@@ -1,6 +1,7 @@
 #include "help_compiler/internal_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "help_compiler/btree_builder.h"
@@ -61,6 +62,36 @@ std::string SystemFile(const Project& project, std::uint32_t contents_offset, st
     }
   }
   for (const std::string& macro : project.config_macros) AppendSystemRecord(out, 4, StringZ(macro));
+  for (const WindowDefinition& window : project.windows) AppendSystemRecord(out, 6, WindowRecord(window));
+  return out;
+}
+
+std::string WindowRecord(const WindowDefinition& window) {
+  auto field = [](std::string text, std::size_t size) {
+    text.resize(size - 1, '\0');  // the last byte stays NUL
+    return text + '\0';
+  };
+  bool main = window.name.size() == 4 && std::tolower(static_cast<unsigned char>(window.name[0])) == 'm' &&
+              std::tolower(static_cast<unsigned char>(window.name[1])) == 'a' &&
+              std::tolower(static_cast<unsigned char>(window.name[2])) == 'i' &&
+              std::tolower(static_cast<unsigned char>(window.name[3])) == 'n';
+  std::uint16_t flags = 0x01 | 0x02;  // type and name
+  if (!window.caption.empty()) flags |= 0x04;
+  const std::optional<int>* place[] = {&window.x, &window.y, &window.width, &window.height};
+  for (int i = 0; i < 4; ++i)
+    if (*place[i]) flags |= static_cast<std::uint16_t>(0x08 << i);
+  if (window.maximize) flags |= 0x80;
+  if (window.rgb) flags |= 0x100;
+  if (window.rgb_nonscroll) flags |= 0x200;
+  std::string out;
+  AppendU16(out, flags);
+  out += field(main ? "main" : "secondary", 10);
+  out += field(window.name, 9);
+  out += field(window.caption, 51);
+  for (const std::optional<int>* value : place) AppendU16(out, static_cast<std::uint32_t>(value->value_or(0)));
+  AppendU16(out, static_cast<std::uint32_t>(window.maximize.value_or(0)));
+  AppendU32(out, window.rgb.value_or(0));
+  AppendU32(out, window.rgb_nonscroll.value_or(0));
   return out;
 }
 

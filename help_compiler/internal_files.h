@@ -14,6 +14,8 @@
 // given) and CONTENTS in the order of [OPTIONS], then one CONFIG record per
 // macro. `flags`: 0 uncompressed topic blocks, 4 LZ77.
 std::string SystemFile(const Project& project, std::uint32_t contents_offset, std::uint16_t flags);
+// A WINDOW record (|SYSTEM type 6, 90 bytes) of a [WINDOWS] line.
+std::string WindowRecord(const WindowDefinition& window);
 
 // |FONT: the faces, then the descriptors in the order the text selects them.
 std::string FontFile(const std::vector<FontFace>& faces, const std::vector<FontDescriptor>& fonts);

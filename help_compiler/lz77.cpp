@@ -49,53 +49,82 @@ Lz77Decoded Lz77Decode(std::string_view input, std::size_t max_output) {
 }
 
 std::string Lz77Encode(std::string_view input) {
-  std::string out;
-  out.reserve(input.size() + input.size() / 8 + 1);
+  return Lz77EncodePrefix(input, {}, SIZE_MAX).bytes;
+}
+
+Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>& literal_ranges,
+                           std::size_t max_output) {
+  Lz77Block block;
+  std::string& out = block.bytes;
+  out.reserve(std::min(max_output, input.size() + input.size() / 8 + 1));
+  const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t size = input.size();
+  // fixed[p]: byte p stays a literal and no copy reads it. A copy from
+  // candidate c to p of length n reads c..c+n-1 and writes p..p+n-1; both
+  // must be free of fixed bytes.
+  std::vector<unsigned char> fixed;
+  if (!literal_ranges.empty()) {
+    fixed.assign(size, 0);
+    for (const ByteRange& range : literal_ranges)
+      for (std::size_t i = range.begin; i < std::min(range.end, size); ++i) fixed[i] = 1;
+  }
+  auto is_fixed = [&](std::size_t p) { return !fixed.empty() && fixed[p]; };
   // Hash chains over three-byte prefixes: head[h] is the last position with
   // hash h, previous[p % kWindow] the one before p with the same hash.
+  // Positions are stored plus one, so that 0 means none.
   constexpr std::size_t kHashSize = 1 << 13;
-  std::vector<std::int64_t> head(kHashSize, -1);
-  std::vector<std::int64_t> previous(kWindow, -1);
+  std::vector<std::uint32_t> head(kHashSize, 0);
+  std::vector<std::uint32_t> previous(kWindow, 0);
   auto hash_at = [&](std::size_t p) {
-    auto c = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(input[i])); };
-    return ((c(p) << 10) ^ (c(p + 1) << 5) ^ c(p + 2)) & (kHashSize - 1);
+    return ((unsigned{data[p]} << 10) ^ (unsigned{data[p + 1]} << 5) ^ data[p + 2]) & (kHashSize - 1);
   };
   auto insert = [&](std::size_t p) {
-    if (p + kMinMatch > input.size()) return;
+    if (p + kMinMatch > size) return;
     unsigned h = hash_at(p);
     previous[p % kWindow] = head[h];
-    head[h] = static_cast<std::int64_t>(p);
+    head[h] = static_cast<std::uint32_t>(p + 1);
   };
 
   std::size_t flag_at = 0;
   int items = 8;  // a new group starts before the first item
   std::size_t p = 0;
-  while (p < input.size()) {
+  while (p < size) {
+    std::size_t best_length = 0, best_distance = 0;
+    if (p + kMinMatch <= size && !is_fixed(p)) {
+      std::size_t limit = std::min(kMaxMatch, size - p);
+      if (!fixed.empty())
+        for (std::size_t i = 1; i < limit; ++i)
+          if (fixed[p + i]) { limit = i; break; }
+      std::uint32_t candidate = head[hash_at(p)];
+      for (int chain = 0; candidate > 0 && chain < kMaxChain; ++chain) {
+        std::size_t c = candidate - 1;
+        if (p - c > kWindow) break;
+        // Only a candidate that beats the best so far is compared whole.
+        if (best_length < limit && data[c + best_length] == data[p + best_length]) {
+          std::size_t length = 0;
+          while (length < limit && data[c + length] == data[p + length] && !is_fixed(c + length)) ++length;
+          if (length > best_length) {
+            best_length = length;
+            best_distance = p - c;
+            if (length == limit) break;
+          }
+        }
+        std::uint32_t next = previous[c % kWindow];
+        if (next >= candidate) break;  // the slot was reused by a later position
+        candidate = next;
+      }
+    }
+    bool copy = best_length >= kMinMatch;
+    std::size_t group = items == 8 ? 1 : 0;
+    // Where a copy does not fit, a literal may: the code fills its room.
+    if (copy && out.size() + group + 2 > max_output) copy = false;
+    if (out.size() + group + 1 > max_output) break;
     if (items == 8) {
       flag_at = out.size();
       out.push_back(0);
       items = 0;
     }
-    std::size_t best_length = 0, best_distance = 0;
-    if (p + kMinMatch <= input.size()) {
-      std::size_t limit = std::min(kMaxMatch, input.size() - p);
-      std::int64_t candidate = head[hash_at(p)];
-      for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain) {
-        std::size_t c = static_cast<std::size_t>(candidate);
-        if (p - c > kWindow) break;
-        std::size_t length = 0;
-        while (length < limit && input[c + length] == input[p + length]) ++length;
-        if (length > best_length) {
-          best_length = length;
-          best_distance = p - c;
-          if (length == limit) break;
-        }
-        std::int64_t next = previous[c % kWindow];
-        if (next >= candidate) break;  // the slot was reused by a later position
-        candidate = next;
-      }
-    }
-    if (best_length >= kMinMatch) {
+    if (copy) {
       unsigned code = static_cast<unsigned>(((best_length - kMinMatch) << 12) | (best_distance - 1));
       out[flag_at] = static_cast<char>(static_cast<unsigned char>(out[flag_at]) | (1u << items));
       out.push_back(static_cast<char>(code & 0xFF));
@@ -103,11 +132,30 @@ std::string Lz77Encode(std::string_view input) {
       for (std::size_t i = 0; i < best_length; ++i) insert(p + i);
       p += best_length;
     } else {
-      out.push_back(input[p]);
+      out.push_back(static_cast<char>(data[p]));
       insert(p);
       ++p;
     }
     ++items;
   }
-  return out;
+  block.consumed = p;
+  return block;
+}
+
+void Lz77RefreshLiterals(std::string& encoded, std::string_view decoded) {
+  std::size_t produced = 0, pos = 0;
+  while (pos < encoded.size() && produced < decoded.size()) {
+    unsigned flags = static_cast<unsigned char>(encoded[pos++]);
+    for (int bit = 0; bit < 8 && pos < encoded.size() && produced < decoded.size(); ++bit) {
+      if (flags & (1u << bit)) {
+        if (pos + 2 > encoded.size()) return;
+        unsigned code = static_cast<unsigned char>(encoded[pos]) |
+                        static_cast<unsigned>(static_cast<unsigned char>(encoded[pos + 1])) << 8;
+        pos += 2;
+        produced += (code >> 12) + kMinMatch;
+      } else {
+        encoded[pos++] = decoded[produced++];
+      }
+    }
+  }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Lz77Decoded {
   std::string data;
@@ -25,3 +26,30 @@ Lz77Decoded Lz77Decode(std::string_view input, std::size_t max_output = SIZE_MAX
 // Encodes `input` as one object (empty window at its start); greedy matching
 // over the 4096-byte window. Lz77Decode(Lz77Encode(x)).data == x.
 std::string Lz77Encode(std::string_view input);
+
+// A byte range [begin, end) of an input.
+struct ByteRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+struct Lz77Block {
+  std::string bytes;         // the encoded stream, at most `max_output` bytes
+  std::size_t consumed = 0;  // input bytes it decodes to: a prefix of the input
+};
+
+// Encodes a prefix of `input` as one object, in at most `max_output` bytes:
+// the whole input, or as much as fills them (then the code is `max_output`
+// bytes long, or one less where a new group would start: a flag byte that
+// ends the room decodes to nothing). The bytes of `literal_ranges` (sorted, not
+// overlapping) are stored as literals and never copied from, so that their
+// values change neither the code's length nor its copies: they can be set
+// later with Lz77RefreshLiterals. Lz77EncodePrefix(x, {}, SIZE_MAX).bytes ==
+// Lz77Encode(x).
+Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>& literal_ranges,
+                           std::size_t max_output);
+
+// Rewrites every literal of `encoded` with the byte at its place in
+// `decoded`: after bytes kept as literals changed, the code decodes to
+// `decoded` again. The copies must still be right (their sources unchanged).
+void Lz77RefreshLiterals(std::string& encoded, std::string_view decoded);

@@ -105,11 +105,22 @@ class Resolver {
       for (const Paragraph& paragraph : topic.paragraphs)
         for (const Inline& piece : paragraph.content) {
           if (piece.kind != InlineKind::HotspotBegin || piece.hotspot == HotspotKind::Macro) continue;
-          if (Find(piece.text) >= 0) continue;
+          if (!piece.window.empty() && piece.file.empty() && !HasWindow(piece.window))
+            diagnostics_.Warning(topic_message::kWindowUnknown, topic_message::kWindowUnknownLevel,
+                                 TopicPlace(topic, piece.source_line),
+                                 "window '" + piece.window + "' of '" + piece.text + "' is not in [WINDOWS]");
+          // Topics of other help files are that file's concern.
+          if (!piece.file.empty() || Find(piece.text) >= 0) continue;
           diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
                                TopicPlace(topic, piece.source_line),
                                "unresolved jump or pop-up '" + piece.text + "'");
         }
+  }
+
+  bool HasWindow(const std::string& name) const {
+    for (const WindowDefinition& window : project_.windows)
+      if (EqualIgnoringCase(window.name, name)) return true;
+    return false;
   }
 
   void ResolveContents() {

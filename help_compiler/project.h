@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "help_compiler/build_expression.h"
+
 enum class Compression { None, Medium, High };
 
 // A name of the project file with the line that gave it.
@@ -54,8 +56,11 @@ struct Project {
   std::vector<std::string> roots;       // ROOT= folders, resolved
   std::vector<std::string> bitmap_roots;  // BMROOT= folders, resolved
   Compression compression = Compression::None;
+  bool old_key_phrase = false;          // OLDKEYPHRASE=YES: reuse the phrase file (.PH)
   int warning_level = 3;
   std::string build_expression;         // BUILD=
+  std::optional<BuildExpression> build;  // BUILD= parsed, when it is valid
+  bool report = false;                  // REPORT=ON
   // The order in which TITLE, COPYRIGHT and CONTENTS stand in [OPTIONS]
   // (|SYSTEM records follow it): the option names in upper case.
   std::vector<std::string> system_order;

@@ -124,6 +124,7 @@ class ProjectFileReader {
   void Map(const SectionLines& lines);
   void BuildTags(const SectionLines& lines);
   void Alias(const SectionLines& lines);
+  void Build();
   void Window(const SourceLine& line);
   bool Position(std::string_view field, WindowDefinition& window);
   bool Colour(std::string_view field, std::optional<std::uint32_t>& colour);
@@ -139,6 +140,7 @@ class ProjectFileReader {
   bool before_first_heading_ = true;
   bool reported_missing_heading_ = false;
   bool seen_files_or_bitmaps_ = false;
+  int build_line_ = 0;
 };
 
 void ProjectFileReader::Read(std::string_view bytes) {
@@ -157,7 +159,6 @@ void ProjectFileReader::Read(std::string_view bytes) {
       case Section::Alias: Alias(lines); break;
       case Section::Windows:
         for (const SourceLine& line : lines.lines) Window(line);
-        if (!lines.lines.empty()) NotYet(lines.lines[0].line, "[WINDOWS]");
         break;
       case Section::Baggage:
         project_.baggage = Names(lines, true);
@@ -167,6 +168,29 @@ void ProjectFileReader::Read(std::string_view bytes) {
       case Section::Files: break;
     }
   }
+  Build();
+}
+
+// BUILD= is checked once [BUILDTAGS] is known: every tag it names must be
+// declared there.
+void ProjectFileReader::Build() {
+  if (!build_line_) return;
+  std::string why;
+  project_.build = BuildExpression::Parse(project_.build_expression, why);
+  if (!project_.build) {
+    return Error(pm::kBuildExpressionInvalid, build_line_,
+                 "invalid build expression '" + project_.build_expression + "': " + why);
+  }
+  bool valid = true;
+  for (const std::string& tag : project_.build->Tags()) {
+    bool declared = std::any_of(project_.build_tags.begin(), project_.build_tags.end(),
+                                [&](const ProjectName& t) { return Upper(t.name) == tag; });
+    if (!declared) {
+      Error(pm::kBuildTagUndefined, build_line_, "build tag '" + tag + "' is not in [BUILDTAGS]");
+      valid = false;
+    }
+  }
+  if (!valid) project_.build.reset();
 }
 
 void ProjectFileReader::SplitSections(std::string_view bytes) {
@@ -297,18 +321,33 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
     std::string setting = Upper(value);
     if (setting == "0" || setting == "FALSE" || setting == "NO") {
       project_.compression = Compression::None;
-    } else if (setting == "MEDIUM" || setting == "1" || setting == "TRUE" || setting == "YES" ||
-               setting == "HIGH") {
-      project_.compression = Compression::None;
-      NotYet(line, "COMPRESS=" + setting + " (the help file is written uncompressed)");
+    } else if (setting == "MEDIUM") {
+      project_.compression = Compression::Medium;
+    } else if (setting == "1" || setting == "TRUE" || setting == "YES" || setting == "HIGH") {
+      project_.compression = Compression::High;
     } else {
       Error(pm::kOptionSyntax, line, "COMPRESS takes 0, FALSE, NO, MEDIUM, 1, TRUE, YES or HIGH");
     }
+  } else if (key == "OLDKEYPHRASE") {
+    std::string setting = Upper(value);
+    if (setting == "1" || setting == "TRUE" || setting == "YES" || setting == "ON") {
+      project_.old_key_phrase = true;
+    } else if (setting == "0" || setting == "FALSE" || setting == "NO" || setting == "OFF") {
+      project_.old_key_phrase = false;
+    } else {
+      Error(pm::kOptionSyntax, line, "OLDKEYPHRASE takes YES, TRUE, 1, NO, FALSE or 0");
+    }
   } else if (key == "BUILD") {
+    if (value.empty()) return Error(pm::kBuildExpressionInvalid, line, "BUILD needs an expression of build tags");
     project_.build_expression = value;
-    NotYet(line, "BUILD (every topic is built)");
+    build_line_ = line;
+  } else if (key == "REPORT") {
+    std::string setting = Upper(value);
+    if (setting == "ON" || setting == "1" || setting == "TRUE" || setting == "YES") project_.report = true;
+    else if (setting == "OFF" || setting == "0" || setting == "FALSE" || setting == "NO") project_.report = false;
+    else Error(pm::kOptionSyntax, line, "REPORT takes ON or OFF");
   } else if (key == "ICON" || key == "CITATION" || key == "FORCEFONT" || key == "MAPFONTSIZE" ||
-             key == "MULTIKEY" || key == "OLDKEYPHRASE" || key == "REPORT" ||
+             key == "MULTIKEY" ||
              key == "OPTCDROM" || key == "LANGUAGE") {
     NotYet(line, key);
   } else {
@@ -411,6 +450,20 @@ void ProjectFileReader::Alias(const SectionLines& lines) {
     }
     project_.aliases.push_back({std::string(alias), std::string(target), line.line});
   }
+  // An alias must name a context string, never another alias: the chain is
+  // refused and the alias left out.
+  std::set<std::string> names;
+  for (const AliasEntry& alias : project_.aliases) names.insert(Upper(alias.context));
+  std::vector<AliasEntry> kept;
+  for (AliasEntry& alias : project_.aliases) {
+    if (names.count(Upper(alias.target))) {
+      Error(pm::kAliasChain, alias.line,
+            "alias '" + alias.context + "' names the alias '" + alias.target + "'; an alias must name a context string");
+      continue;
+    }
+    kept.push_back(std::move(alias));
+  }
+  project_.aliases = std::move(kept);
 }
 
 // name = "caption", (x, y, width, height), maximize, (r, g, b), (r, g, b)

@@ -15,11 +15,14 @@ constexpr int kBracketMissing = 2091;         // [SECTION without ]
 constexpr int kSectionMissing = 2111;         // a line before the first heading
 constexpr int kOptionSyntax = 2131;           // not option=value, or a value the option does not take
 constexpr int kAliasSyntax = 2141;            // not context=context
+constexpr int kAliasChain = 2161;             // an alias names another alias
 constexpr int kIncompleteLine = 2151;         // a [MAP] or [WINDOWS] line without its parts
 constexpr int kUnrecognizedText = 2171;       // an unknown option, text after a heading or a [MAP] entry
 constexpr int kSectionUnrecognized = 2191;    // [NAME] that is no section
 constexpr int kLineTooLong = 2214;            // a line longer than 2047 characters
 constexpr int kNoFiles = 2305;                // [FILES] missing or empty
+constexpr int kBuildExpressionInvalid = 3076; // BUILD= that is no expression of tags
+constexpr int kBuildTagUndefined = 3095;      // BUILD= names a tag not in [BUILDTAGS]
 
 // Warnings, with their levels (WARNING=1 shows level 1 only, 3 shows all).
 constexpr int kOptionsNotFirst = 2273;        // [OPTIONS] after [FILES] or [BITMAPS]
@@ -43,5 +46,11 @@ constexpr int kNotYetLevel = 1;
 // is a help file (the output would overwrite it).
 constexpr int kCannotWrite = 9003;
 constexpr int kProjectIsHelpFile = 9004;
+// Ours (error): no topic to build, in the topic files or after BUILD=.
+constexpr int kNoTopics = 9006;
+constexpr int kOldPhraseFile = 9011;         // OLDKEYPHRASE: the phrases of an earlier build reused
+constexpr int kOldPhraseFileLevel = 3;
+constexpr int kCannotWritePhraseFile = 9012;  // the help file stands; the next build chooses again
+constexpr int kCannotWritePhraseFileLevel = 1;
 
 }  // namespace project_message

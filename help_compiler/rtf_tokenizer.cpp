@@ -96,3 +96,13 @@ void RtfTokenizer::Skip(std::size_t n) {
   for (std::size_t end = std::min(at_ + n, rtf_.size()); at_ < end; ++at_)
     if (rtf_[at_] == '\n') ++line_;
 }
+
+std::string_view RtfTokenizer::TakePlainText() {
+  std::size_t start = at_;
+  while (at_ < rtf_.size()) {
+    char c = rtf_[at_];
+    if (c == '{' || c == '}' || c == '\\' || c == '\n' || c == '\r' || c == '\t') break;
+    ++at_;
+  }
+  return rtf_.substr(start, at_ - start);
+}

@@ -34,6 +34,10 @@ class RtfTokenizer {
   std::string_view Rest() const { return rtf_.substr(at_); }
   void Skip(std::size_t n);
 
+  // The run of text bytes from here that need no token of their own (no
+  // brace, backslash, tab or line end), taken at once.
+  std::string_view TakePlainText();
+
  private:
   std::string_view rtf_;
   std::size_t at_ = 0;

@@ -1,6 +1,8 @@
 #include "help_compiler/topic_file_reader.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,10 +15,21 @@ namespace {
 
 enum class Destination { Body, FontTable, ColourTable, Footnote, Skipped };
 
+// The paragraph formatting in force: \pard resets it, \par takes it.
+struct ParagraphFormat {
+  Alignment alignment = Alignment::Left;
+  int space_before = 0, space_after = 0, line_spacing = 0;
+  int left_indent = 0, right_indent = 0, first_indent = 0;
+  std::vector<TabStop> tabs;
+  TabKind next_tab = TabKind::Left;  // \tqr, \tqc: the kind of the next \tx
+  bool keep_with_next = false;       // \keepn
+};
+
 struct GroupState {
   CharacterFormat format;
   bool hidden = false;
-  Alignment alignment = Alignment::Left;
+  ParagraphFormat paragraph;
+  bool in_table = false;  // \intbl: the paragraph belongs to a table cell
   Destination destination = Destination::Body;
   int opened_topic = 0;  // where the group's brace stands
   int opened_line = 0;
@@ -49,7 +62,7 @@ const std::set<std::string> kSkippedDestinations = {
 // Control words read without effect on the help text.
 const std::set<std::string> kIgnoredWords = {"rtf", "ansi", "mac", "pc", "pca", "fcharset", "fprq",
                                             "deflang", "widowctrl", "chftn", "up", "nowidctlpar",
-                                            "sectd", "ftnbj"};
+                                            "sectd", "ftnbj", "keep"};
 
 const std::map<std::string, int> kFamilies = {{"fnil", 0},    {"froman", 2},  {"fswiss", 3},
                                                {"fmodern", 1}, {"fscript", 4}, {"fdecor", 5},
@@ -74,7 +87,10 @@ class TopicFileReader {
         case RtfTokenKind::GroupEnd: EndGroup(); break;
         case RtfTokenKind::ControlWord: ControlWord(token); break;
         case RtfTokenKind::ControlSymbol: ControlSymbol(token.word[0]); break;
-        case RtfTokenKind::Text: Character(token.byte); break;
+        case RtfTokenKind::Text:
+          Character(token.byte);
+          MoreText();
+          break;
         case RtfTokenKind::End: break;
       }
     }
@@ -137,9 +153,32 @@ class TopicFileReader {
     else if (w == "page") EndTopic();
     else if (w == "line") Piece(InlineKind::LineBreak);
     else if (w == "tab") Piece(InlineKind::Tab);
-    else if (w == "pard") s.alignment = Alignment::Left;
-    else if (w == "qc") s.alignment = Alignment::Center;
-    else if (w == "ql") s.alignment = Alignment::Left;
+    else if (w == "pard") {
+      s.paragraph = ParagraphFormat{};
+      s.in_table = false;
+    } else if (w == "trowd") row_definition_ = TableRow{};
+    else if (w == "cellx") row_definition_.right_edges.push_back(p);
+    else if (w == "trgaph") row_definition_.gap = p;
+    else if (w == "trleft") row_definition_.left = p;
+    else if (w == "intbl") s.in_table = true;
+    else if (w == "cell") EndCell();
+    else if (w == "row") EndRow();
+    else if (w == "qc") s.paragraph.alignment = Alignment::Center;
+    else if (w == "ql") s.paragraph.alignment = Alignment::Left;
+    else if (w == "qr") s.paragraph.alignment = Alignment::Right;
+    else if (w == "qj") s.paragraph.alignment = Alignment::Left;  // the viewer has no justified lines
+    else if (w == "sb") s.paragraph.space_before = std::max(Twips(token), 0);
+    else if (w == "sa") s.paragraph.space_after = std::max(Twips(token), 0);
+    else if (w == "sl") s.paragraph.line_spacing = std::abs(Twips(token));  // negative: exactly; the viewer has at least
+    else if (w == "li") s.paragraph.left_indent = Twips(token);
+    else if (w == "ri") s.paragraph.right_indent = Twips(token);
+    else if (w == "fi") s.paragraph.first_indent = Twips(token);
+    else if (w == "tqr") s.paragraph.next_tab = TabKind::Right;
+    else if (w == "tqc") s.paragraph.next_tab = TabKind::Center;
+    else if (w == "tx") {
+      if (p >= 0) s.paragraph.tabs.push_back({Twips(token), s.paragraph.next_tab});
+      s.paragraph.next_tab = TabKind::Left;
+    } else if (w == "keepn") s.paragraph.keep_with_next = on;
     else if (w == "plain") {
       s.format = DefaultFormat();
       s.hidden = false;
@@ -160,6 +199,9 @@ class TopicFileReader {
     } else Unknown(w);
   }
 
+  // A distance in twips; RTF's are 16-bit numbers.
+  static int Twips(const RtfToken& token) { return std::clamp(token.parameter.value_or(0), -32767, 32767); }
+
   void ControlSymbol(char c) {
     GroupState& s = State();
     if (c == '*') {
@@ -169,7 +211,7 @@ class TopicFileReader {
     if (s.destination == Destination::Skipped) return;
     switch (c) {
       case '{':
-        if (s.destination == Destination::Body && Picture()) return;
+        if (s.destination == Destination::Body && (Picture() || EmbeddedWindow())) return;
         Character('{');
         return;
       case '}':
@@ -248,7 +290,9 @@ class TopicFileReader {
   // --- text ----------------------------------------------------------------
 
   void Character(char c) {
-    if (c == '\0') return;  // \'00: the help file's strings end at NUL, so it is no character
+    // A NUL (raw or \'00) would end the help file's string early: no text
+    // of the format holds one.
+    if (c == '\0') return;
     GroupState& s = State();
     switch (s.destination) {
       case Destination::Skipped: return;
@@ -283,6 +327,34 @@ class TopicFileReader {
     content.push_back(std::move(piece));
   }
 
+  // The plain bytes after a text byte, taken at once: each goes where
+  // Character would put it.
+  void MoreText() {
+    std::string_view run = tokens_.TakePlainText();
+    if (run.empty()) return;
+    if (run.find('\0') != std::string_view::npos) {
+      for (char c : run) Character(c);  // NUL bytes are dropped one by one
+      return;
+    }
+    GroupState& s = State();
+    switch (s.destination) {
+      case Destination::Skipped: return;
+      case Destination::FontTable: font_name_ += run; return;
+      case Destination::Footnote: footnote_ += run; return;
+      case Destination::ColourTable:
+        for (char c : run) Character(c);
+        return;
+      case Destination::Body: break;
+    }
+    if (s.hidden) {
+      if (candidate_ >= 0) hidden_ += run;
+      return;
+    }
+    // The first byte's piece is the one the others join.
+    Character(run[0]);
+    paragraph_->content.back().text.append(run.substr(1));
+  }
+
   // A picture reference \{bmc name\} (bml, bmr), read as raw text.
   bool Picture() {
     std::string_view rest = tokens_.Rest();
@@ -300,6 +372,7 @@ class TopicFileReader {
     std::string_view inside = rest.substr(4, end - 4);
     if (inside.find_first_of("{}\\") != std::string_view::npos) return false;
     std::string name = Trim(inside);
+    std::erase(name, '\0');  // as in text: no string of the format holds one
     tokens_.Skip(end + 2);
     Inline piece;
     piece.kind = InlineKind::Picture;
@@ -310,6 +383,26 @@ class TopicFileReader {
     OpenParagraph();
     VisibleContent(piece.format);
     paragraph_->content.push_back(std::move(piece));
+    return true;
+  }
+
+  // \{ewc dll, class, data\} and the other embedded commands (ewl, ewr,
+  // mci...): windows a DLL draws, which this compiler does not carry. The
+  // reference is left out with a warning.
+  bool EmbeddedWindow() {
+    std::string_view rest = tokens_.Rest();
+    std::size_t letters = 0;
+    while (letters < rest.size() && std::isalpha(static_cast<unsigned char>(rest[letters]))) ++letters;
+    if (letters == 0 || letters >= rest.size() || (rest[letters] != ' ' && rest[letters] != '\t')) return false;
+    if (StartsWithIgnoringCase(rest, "bm")) return false;  // a picture, read or refused as one
+    std::size_t end = rest.find("\\}");
+    if (end == std::string_view::npos) return false;
+    if (rest.substr(0, end).find_first_of("{}") != std::string_view::npos) return false;
+    std::string command(rest.substr(0, letters));
+    tokens_.Skip(end + 2);
+    diagnostics_.Warning(topic_message::kEmbeddedWindow, topic_message::kEmbeddedWindowLevel,
+                         {name_, 0, topic_number_, line_},
+                         "embedded window \\{" + command + "\\} not supported: left out");
     return true;
   }
 
@@ -351,7 +444,7 @@ class TopicFileReader {
       begin.text = Trim(target.substr(1));
     } else {
       begin.hotspot = candidate_jump_ ? HotspotKind::Jump : HotspotKind::Popup;
-      begin.text = target;
+      SplitTarget(target, begin);
     }
     for (std::size_t i = start; i < content.size(); ++i)
       content[i].format.underline = content[i].format.double_underline = content[i].format.strike = false;
@@ -363,7 +456,40 @@ class TopicFileReader {
     closed_ = static_cast<int>(content.size());
   }
 
+  // A jump's or pop-up's hidden text: [%]context[>window][@file], window and
+  // file in either order.
+  static void SplitTarget(std::string target, Inline& hotspot) {
+    if (!target.empty() && target[0] == '%') {
+      hotspot.hidden = true;
+      target = Trim(target.substr(1));
+    }
+    std::size_t end = target.find_first_of(">@");
+    hotspot.text = Trim(target.substr(0, end));
+    while (end != std::string::npos) {
+      char mark = target[end];
+      std::size_t next = target.find_first_of(">@", end + 1);
+      std::string part = Trim(target.substr(end + 1, next == std::string::npos ? next : next - end - 1));
+      (mark == '>' ? hotspot.window : hotspot.file) = part;
+      end = next;
+    }
+  }
+
   // --- paragraphs and topics --------------------------------------------
+
+  // \keepn paragraphs at a topic's start are its non-scrolling region; one
+  // after the scrolling text has begun scrolls with it.
+  bool NonScrolling(bool keep_with_next, int line) {
+    if (!keep_with_next) return false;
+    for (const Paragraph& before : topic_->paragraphs)
+      if (!before.non_scrolling) {
+        diagnostics_.Warning(topic_message::kNonScrollAfterScroll, topic_message::kNonScrollAfterScrollLevel,
+                             {name_, 0, topic_number_, line},
+                             "non-scrolling paragraph after the scrolling region: it scrolls");
+        return false;
+      }
+    return true;
+  }
+
 
   Topic& OpenTopic() {
     if (!topic_) {
@@ -389,14 +515,94 @@ class TopicFileReader {
     if (!hidden_.empty()) FinishHotspot();
     candidate_ = -1;
     Paragraph& paragraph = OpenParagraph();
-    paragraph.alignment = State().alignment;
+    const ParagraphFormat& format = State().paragraph;
+    paragraph.alignment = format.alignment;
+    paragraph.space_before = format.space_before;
+    paragraph.space_after = format.space_after;
+    paragraph.line_spacing = format.line_spacing;
+    paragraph.left_indent = format.left_indent;
+    paragraph.right_indent = format.right_indent;
+    paragraph.first_indent = format.first_indent;
+    paragraph.tabs = format.tabs;
+    paragraph.non_scrolling = NonScrolling(format.keep_with_next, paragraph.source_line);
     paragraph.mark_format = Current();
-    topic_->paragraphs.push_back(std::move(paragraph));
+    // The model of a large topic file is held whole: no room to spare.
+    paragraph.content.shrink_to_fit();
+    if (State().in_table) cell_.push_back(std::move(paragraph));
+    else topic_->paragraphs.push_back(std::move(paragraph));
     paragraph_.reset();
   }
 
+  // --- tables ---------------------------------------------------------------
+
+  // \cell ends the cell's last paragraph and the cell.
+  void EndCell() {
+    State().in_table = true;
+    if (paragraph_ || cell_.empty()) EndParagraph();
+    cells_.push_back(std::move(cell_));
+    cell_.clear();
+  }
+
+  // \row: the cells so far become a row of the table that \trowd defined,
+  // or, when the help file cannot hold it, paragraphs as they stand.
+  void EndRow() {
+    if (paragraph_ || !cell_.empty()) EndCell();
+    if (cells_.empty()) return;
+    Topic& topic = OpenTopic();
+    TableRow row = row_definition_;
+    row.cells = std::move(cells_);
+    cells_.clear();
+    std::string why = WhyNoTable(row);
+    if (why.empty()) {
+      Paragraph paragraph;
+      paragraph.source_line = row.cells.front().front().source_line;
+      paragraph.table_row.push_back(std::move(row));
+      topic.paragraphs.push_back(std::move(paragraph));
+      return;
+    }
+    int line = row.cells.front().front().source_line;
+    bool columns = why[0] == '>';
+    diagnostics_.Warning(columns ? topic_message::kTooManyColumns : topic_message::kTableTooComplex,
+                         columns ? topic_message::kTooManyColumnsLevel : topic_message::kTableTooComplexLevel,
+                         {name_, 0, topic_number_, line},
+                         (columns ? why.substr(1) : why) + ": its text is kept as paragraphs");
+    for (std::vector<Paragraph>& cell : row.cells)
+      for (Paragraph& paragraph : cell) topic.paragraphs.push_back(std::move(paragraph));
+  }
+
+  // Empty when the help file can hold the row; else why not (">..." for too
+  // many columns).
+  static std::string WhyNoTable(const TableRow& row) {
+    if (row.right_edges.size() > topic_message::kMaxTableColumns)
+      return ">a table of " + std::to_string(row.right_edges.size()) + " columns (at most 32)";
+    if (row.right_edges.empty()) return "a table row without cells (\\cellx)";
+    if (row.cells.size() > row.right_edges.size())
+      return "a table row of " + std::to_string(row.cells.size()) + " cells and " +
+             std::to_string(row.right_edges.size()) + " cell edges";
+    int left = row.left;
+    for (int edge : row.right_edges) {
+      if (edge <= left || edge > 32767) return "table cells that overlap or go beyond the page";
+      left = edge;
+    }
+    // A row is one record, its characters counted in 15 bits.
+    std::size_t characters = 0;
+    for (const std::vector<Paragraph>& cell : row.cells)
+      for (const Paragraph& paragraph : cell)
+        for (const Inline& piece : paragraph.content) characters += piece.text.size() + 2;
+    if (characters > topic_message::kMaxTableRowText) return "a table row of more than 30000 characters";
+    return {};
+  }
+
   void EndTopic() {
-    if (paragraph_) EndParagraph();
+    if (paragraph_ || !cell_.empty() || !cells_.empty()) {
+      if (State().in_table || !cells_.empty()) EndRow();
+      else EndParagraph();
+    } else if (topic_ && topic_->paragraphs.empty()) {
+      // A topic of footnotes alone still gets a paragraph: without text it
+      // would share its TOPICOFFSET with the next topic, and a viewer could
+      // not tell the two apart.
+      EndParagraph();
+    }
     if (topic_) model_.topics.push_back(std::move(*topic_));
     topic_.reset();
     ++topic_number_;
@@ -472,6 +678,9 @@ class TopicFileReader {
 
   std::optional<Topic> topic_;
   std::optional<Paragraph> paragraph_;
+  TableRow row_definition_;              // of \trowd ... \cellx
+  std::vector<std::vector<Paragraph>> cells_;  // the row's cells so far
+  std::vector<Paragraph> cell_;          // the cell's paragraphs so far
   int topic_number_ = 1;
   int candidate_ = -1;  // where the underlined run before hidden text starts
   bool candidate_jump_ = false;
@@ -501,6 +710,15 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
     diagnostics.Error(1230, {name, 0, 0, 0}, "cannot read the topic file");
     return false;
   }
-  std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole in one go: the topic file may be tens of megabytes.
+  std::string rtf;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    rtf.resize(static_cast<std::size_t>(size));
+    in.read(rtf.data(), size);
+    rtf.resize(static_cast<std::size_t>(in.gcount()));
+  }
   return ReadTopicFileText(rtf, name, model, diagnostics);
 }

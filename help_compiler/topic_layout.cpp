@@ -1,17 +1,26 @@
 #include "help_compiler/topic_layout.h"
 
+#include <algorithm>
+#include <cctype>
+#include <future>
 #include <map>
 
 #include "help_compiler/byte_writer.h"
 #include "help_compiler/context_hash.h"
+#include "help_compiler/lz77.h"
+#include "help_compiler/phrase_table.h"
 #include "help_compiler/topic_messages.h"
+#include "platform/os/work_queue.h"
 
 namespace {
 
 constexpr std::uint8_t kTopicHeaderRecord = 0x02;
 constexpr std::uint8_t kTextRecord = 0x20;
+constexpr std::uint8_t kTableRecord = 0x23;
 constexpr std::size_t kLinkHeader = 21;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
+// Threads that cut LZ77 blocks, at most.
+constexpr std::size_t kMostThreads = 8;
 
 // Offsets of the fields patched once every record has its place.
 constexpr std::size_t kPrevBlockField = 8;
@@ -19,29 +28,43 @@ constexpr std::size_t kNextBlockField = 12;
 constexpr std::size_t kHeaderBlockSize = kLinkHeader + 0;
 constexpr std::size_t kHeaderBrowseBack = kLinkHeader + 4;
 constexpr std::size_t kHeaderBrowseFor = kLinkHeader + 8;
+constexpr std::size_t kHeaderNonScroll = kLinkHeader + 16;
 constexpr std::size_t kHeaderScroll = kLinkHeader + 20;
 constexpr std::size_t kHeaderNextTopic = kLinkHeader + 24;
 
+// A record's bytes stand in the stream of block bodies, from `at`.
 struct Record {
-  std::string bytes;
+  std::size_t at = 0;
+  std::uint32_t size = 0;
   bool header = false;
   int topic = -1;          // the topic it belongs to; -1 for the closing header
   std::uint32_t characters = 0;  // TopicLength of a text record
-  std::size_t at = 0;      // place in the stream of block bodies
+  bool non_scrolling = false;    // a paragraph of the topic's non-scrolling region
 };
 
-std::string LinkBytes(std::uint8_t type, const std::string& data1, const std::string& data2) {
-  std::string out;
-  AppendU32(out, static_cast<std::uint32_t>(kLinkHeader + data1.size() + data2.size()));
-  AppendU32(out, static_cast<std::uint32_t>(data2.size()));
-  AppendU32(out, kNone);  // PrevBlock, patched
-  AppendU32(out, kNone);  // NextBlock, patched
-  AppendU32(out, static_cast<std::uint32_t>(kLinkHeader + data1.size()));
-  AppendU8(out, type);
-  return out + data1 + data2;
+// Appends a TOPICLINK to `stream` and returns its record. LinkData2 is
+// stored phrase-coded when `phrases` makes it shorter; DataLen2 keeps its
+// decoded length, which tells a reader that it is coded.
+Record AppendLink(std::string& stream, std::uint8_t type, const std::string& data1, const std::string& data2,
+                  const PhraseEncoder* phrases) {
+  std::string coded = phrases ? phrases->Encode(data2) : std::string();
+  const std::string& stored = phrases ? coded : data2;
+  Record record;
+  record.at = stream.size();
+  record.size = static_cast<std::uint32_t>(kLinkHeader + data1.size() + stored.size());
+  AppendU32(stream, record.size);
+  AppendU32(stream, static_cast<std::uint32_t>(data2.size()));
+  AppendU32(stream, kNone);  // PrevBlock, patched
+  AppendU32(stream, kNone);  // NextBlock, patched
+  AppendU32(stream, static_cast<std::uint32_t>(kLinkHeader + data1.size()));
+  AppendU8(stream, type);
+  stream += data1;
+  stream += stored;
+  return record;
 }
 
-Record TopicHeader(const Topic* topic, int index, std::uint32_t topic_number) {
+Record TopicHeader(std::string& stream, const Topic* topic, int index, std::uint32_t topic_number,
+                   const PhraseEncoder* phrases) {
   std::string data1;
   AppendU32(data1, 0);      // BlockSize, patched
   AppendU32(data1, kNone);  // BrowseBck, patched
@@ -55,22 +78,116 @@ Record TopicHeader(const Topic* topic, int index, std::uint32_t topic_number) {
     AppendStringZ(data2, topic->title ? topic->title->text : "");
     for (const SourceText& macro : topic->entry_macros) AppendStringZ(data2, macro.text);
   }
-  Record record;
-  record.bytes = LinkBytes(kTopicHeaderRecord, data1, data2);
+  Record record = AppendLink(stream, kTopicHeaderRecord, data1, data2, phrases);
   record.header = true;
   record.topic = index;
   return record;
 }
+
+// The font descriptors in the order the text first selects them, found by
+// their formatting.
+class FontTable {
+ public:
+  explicit FontTable(std::vector<FontDescriptor>& fonts) : fonts_(fonts) {}
+  int Index(const FontDescriptor& descriptor) {
+    auto [it, added] = index_.try_emplace(descriptor, static_cast<int>(fonts_.size()));
+    if (added) fonts_.push_back(descriptor);
+    return it->second;
+  }
+
+ private:
+  std::vector<FontDescriptor>& fonts_;
+  std::map<FontDescriptor, int> index_;
+};
 
 // Builds one paragraph's text record: strings in LinkData2 alternate with
 // the formatting commands of LinkData1, each command preceded by the text
 // printed before it (possibly empty).
 class TextRecordBuilder {
  public:
-  TextRecordBuilder(std::vector<FontDescriptor>& fonts, const HelpModel& model)
-      : fonts_(fonts), model_(model) {}
+  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const PhraseEncoder* phrases,
+                    const std::vector<std::string>* windows)
+      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows) {}
 
-  Record Build(const Paragraph& paragraph, const Topic& topic, Diagnostics& diagnostics) {
+  Record Build(std::string& stream, const Paragraph& paragraph, const Topic& topic,
+               Diagnostics& diagnostics) {
+    Content(paragraph, topic, diagnostics);
+    Command("\x82");
+    Command("\xFF");
+
+    std::string rest = ParagraphHead(paragraph) + commands_;
+    return Finish(stream, kTextRecord, "", rest);
+  }
+
+  // A table row: the columns, then each cell's paragraphs after the column's
+  // number and the first paragraph's info; 0x82 ends a paragraph, 0xFF the
+  // cell, column -1 the row. A cell's paragraphs share its first one's info.
+  Record BuildRow(std::string& stream, const TableRow& row, const Topic& topic, Diagnostics& diagnostics) {
+    std::string columns;
+    AppendU8(columns, static_cast<std::uint32_t>(row.right_edges.size()));
+    AppendU8(columns, kFixedWidthTable);
+    int gap = std::max(0, row.gap);
+    int left = row.left;
+    for (std::size_t c = 0; c < row.right_edges.size(); ++c) {
+      // The width of a column's text, then the gap before it (for the
+      // first column: its left margin), in the paragraphs' unit, twips / 10.
+      // Older descriptions give the two the other way round; this order is
+      // the one viewers read (Wine's places the cells right with it).
+      int before = c == 0 ? row.left + gap : 2 * gap;
+      int width = row.right_edges[c] - left - 2 * gap;
+      AppendU16(columns, static_cast<std::uint32_t>(static_cast<std::int16_t>(Tenths(std::max(width, 0)))));
+      AppendU16(columns, static_cast<std::uint32_t>(static_cast<std::int16_t>(Tenths(before))));
+      left = row.right_edges[c];
+    }
+    for (std::size_t c = 0; c < row.right_edges.size(); ++c) {
+      static const std::vector<Paragraph> kEmptyCell(1);
+      const std::vector<Paragraph>& cell =
+          c < row.cells.size() && !row.cells[c].empty() ? row.cells[c] : kEmptyCell;
+      std::string head;
+      AppendU16(head, static_cast<std::uint32_t>(c));
+      AppendU16(head, 0);
+      AppendU8(head, 0);
+      commands_ += head + ParagraphHead(cell.front());
+      current_font_ = -1;  // each cell says its font
+      for (const Paragraph& paragraph : cell) {
+        Content(paragraph, topic, diagnostics);
+        Command("\x82");
+      }
+      Command("\xFF");
+    }
+    AppendU16(commands_, 0xFFFF);
+    return Finish(stream, kTableRecord, columns, commands_);
+  }
+
+ private:
+  static constexpr std::uint32_t kFixedWidthTable = 1;
+
+  static int Tenths(int twips) { return (twips + 5) / 10; }
+
+  // The paragraph info: an unknown byte, the bias, the id, then the bits
+  // and their values.
+  static std::string ParagraphHead(const Paragraph& paragraph) {
+    std::string head;
+    AppendU8(head, 0x00);
+    AppendU8(head, 0x80);
+    AppendU16(head, 0);
+    return head + ParagraphInfo(paragraph);
+  }
+
+  // LinkData1: TopicSize, TopicLength, then `head` (a table's columns) and
+  // the formatting; LinkData2 the strings.
+  Record Finish(std::string& stream, std::uint8_t type, const std::string& head, const std::string& rest) {
+    std::string data1;
+    AppendCSLong(data1, static_cast<std::int32_t>(head.size() + rest.size()));
+    AppendCUShort(data1, static_cast<std::uint32_t>(strings_.size()));
+    data1 += head;
+    data1 += rest;
+    Record record = AppendLink(stream, type, data1, strings_, phrases_);
+    record.characters = static_cast<std::uint32_t>(strings_.size());
+    return record;
+  }
+
+  void Content(const Paragraph& paragraph, const Topic& topic, Diagnostics& diagnostics) {
     const CharacterFormat* first = &paragraph.mark_format;
     for (const Inline& piece : paragraph.content)
       if (piece.kind == InlineKind::Text) { first = &piece.format; break; }
@@ -117,34 +234,51 @@ class TextRecordBuilder {
           break;
       }
     }
-    Command("\x82");
-    Command("\xFF");
-
-    std::string rest;
-    AppendU8(rest, 0x00);  // paragraph info: unknown byte, bias, id
-    AppendU8(rest, 0x80);
-    AppendU16(rest, 0);
-    AppendU16(rest, paragraph.alignment == Alignment::Center ? 0x0800 : 0);
-    rest += commands_;
-
-    std::string data1;
-    AppendCSLong(data1, static_cast<std::int32_t>(rest.size()));
-    AppendCUShort(data1, static_cast<std::uint32_t>(strings_.size()));
-    data1 += rest;
-
-    Record record;
-    record.characters = static_cast<std::uint32_t>(strings_.size());
-    record.bytes = LinkBytes(kTextRecord, data1, strings_);
-    return record;
   }
 
- private:
   static bool HotspotHasText(const std::vector<Inline>& content, std::size_t begin) {
     for (std::size_t i = begin + 1; i < content.size(); ++i) {
       if (content[i].kind == InlineKind::HotspotEnd) return false;
       if (content[i].kind == InlineKind::Text && !content[i].text.empty()) return true;
     }
     return false;
+  }
+
+  // Spacing and indents in the format's unit (twips / 10, rounded), each
+  // present only when its bit is set.
+  static std::int32_t Unit(int twips) {
+    return static_cast<std::int32_t>(twips >= 0 ? (twips + 5) / 10 : -((-twips + 5) / 10));
+  }
+
+  static std::string ParagraphInfo(const Paragraph& paragraph) {
+    std::uint16_t bits = 0;
+    std::string values;
+    const std::pair<int, std::uint16_t> spacing[] = {
+        {paragraph.space_before, 0x0002}, {paragraph.space_after, 0x0004}, {paragraph.line_spacing, 0x0008},
+        {paragraph.left_indent, 0x0010},  {paragraph.right_indent, 0x0020}, {paragraph.first_indent, 0x0040}};
+    for (const auto& [twips, bit] : spacing) {
+      if (Unit(twips) == 0) continue;
+      bits |= bit;
+      AppendCShort(values, Unit(twips));
+    }
+    if (!paragraph.tabs.empty()) {
+      bits |= 0x0200;
+      AppendCShort(values, static_cast<std::int32_t>(paragraph.tabs.size()));
+      for (const TabStop& tab : paragraph.tabs) {
+        std::uint32_t position = static_cast<std::uint32_t>(std::clamp(Unit(tab.position), 0, 0x3FFF));
+        if (tab.kind == TabKind::Left) {
+          AppendCUShort(values, position);
+        } else {
+          AppendCUShort(values, position | 0x4000);
+          AppendCUShort(values, tab.kind == TabKind::Right ? 1 : 2);
+        }
+      }
+    }
+    if (paragraph.alignment == Alignment::Right) bits |= 0x0400;
+    if (paragraph.alignment == Alignment::Center) bits |= 0x0800;
+    std::string info;
+    AppendU16(info, bits);
+    return info + values;
   }
 
   void Command(std::string_view bytes) {
@@ -159,11 +293,43 @@ class TextRecordBuilder {
       AppendU8(command, 0xC8);
       AppendU16(command, static_cast<std::uint32_t>(piece.text.size() + 1));
       AppendStringZ(command, piece.text);
-    } else {
-      AppendU8(command, piece.hotspot == HotspotKind::Jump ? 0xE3 : 0xE2);
+    } else if (piece.window.empty() && piece.file.empty()) {
+      std::uint8_t code = piece.hotspot == HotspotKind::Jump ? 0xE3 : 0xE2;
+      AppendU8(command, piece.hidden ? code + 4 : code);
       AppendI32(command, ContextHash(piece.text));
+    } else {
+      command = WindowOrFileHotspot(piece);
     }
     Command(command);
+  }
+
+  // 0xEA/0xEB (0xEE/0xEF hidden): {kind, hash, then: 1 the window's
+  // number among the WINDOW records; 4 the file; 6 the window's name and
+  // the file}.
+  std::string WindowOrFileHotspot(const Inline& piece) const {
+    std::string target;
+    std::int32_t window = -1;
+    for (std::size_t i = 0; windows_ && i < windows_->size(); ++i)
+      if (EqualAscii((*windows_)[i], piece.window)) window = static_cast<std::int32_t>(i);
+    std::uint8_t kind = piece.file.empty() ? (window >= 0 ? 1 : 0) : (piece.window.empty() ? 4 : 6);
+    AppendU8(target, kind);
+    AppendI32(target, ContextHash(piece.text));
+    if (kind == 1) AppendU8(target, static_cast<std::uint32_t>(window));
+    if (kind == 6) AppendStringZ(target, piece.window);
+    if (kind == 4 || kind == 6) AppendStringZ(target, piece.file);
+    std::uint8_t code = piece.hotspot == HotspotKind::Jump ? 0xEB : 0xEA;
+    std::string command;
+    AppendU8(command, piece.hidden ? code + 4 : code);
+    AppendU16(command, static_cast<std::uint32_t>(target.size()));
+    return command + target;
+  }
+
+  static bool EqualAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        return false;
+    return true;
   }
 
   void SelectFont(CharacterFormat format, bool in_hotspot) {
@@ -175,13 +341,7 @@ class TextRecordBuilder {
     FontDescriptor descriptor{format, 0};
     if (format.face >= 0 && static_cast<std::size_t>(format.face) < model_.faces.size())
       descriptor.family = model_.faces[format.face].family;
-    int index = -1;
-    for (std::size_t i = 0; i < fonts_.size(); ++i)
-      if (fonts_[i] == descriptor) { index = static_cast<int>(i); break; }
-    if (index < 0) {
-      fonts_.push_back(descriptor);
-      index = static_cast<int>(fonts_.size() - 1);
-    }
+    int index = fonts_.Index(descriptor);
     if (index == current_font_) return;
     current_font_ = index;
     std::string command;
@@ -190,8 +350,10 @@ class TextRecordBuilder {
     Command(command);
   }
 
-  std::vector<FontDescriptor>& fonts_;
+  FontTable& fonts_;
   const HelpModel& model_;
+  const PhraseEncoder* phrases_;
+  const std::vector<std::string>* windows_;
   int current_font_ = -1;
   std::string text_;
   std::string strings_;
@@ -203,11 +365,14 @@ class TextRecordBuilder {
 // a long run of text.
 constexpr std::size_t kMaxRecordText = 30000;
 
-std::vector<Paragraph> SplitLongParagraph(const Paragraph& paragraph) {
+bool FitsOneRecord(const Paragraph& paragraph) {
   std::size_t total = 0;
   // Each piece adds at most two commands, each a NUL in LinkData2.
   for (const Inline& piece : paragraph.content) total += piece.text.size() + 2;
-  if (total <= kMaxRecordText) return {paragraph};
+  return total <= kMaxRecordText;
+}
+
+std::vector<Paragraph> SplitLongParagraph(const Paragraph& paragraph) {
   std::vector<Paragraph> parts;
   Paragraph part = paragraph;
   part.content.clear();
@@ -240,44 +405,178 @@ std::vector<Paragraph> SplitLongParagraph(const Paragraph& paragraph) {
   return parts;
 }
 
-std::int32_t TopicPos(std::size_t at, std::size_t capacity) {
-  return static_cast<std::int32_t>((at / capacity) * 0x4000 + at % capacity + kTopicBlockHeader);
+// A block's share of the stream of bodies, and what it stores.
+struct BlockSpan {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string code;  // the LZ77 code of the span (LZ77 blocks only)
+};
+
+// Where records stand: the block each starts in, its TOPICPOS and
+// TOPICOFFSET.
+class Positions {
+ public:
+  explicit Positions(const std::vector<BlockSpan>& blocks) : blocks_(blocks) {}
+  std::size_t BlockOf(std::size_t at) const {
+    auto it = std::upper_bound(blocks_.begin(), blocks_.end(), at,
+                               [](std::size_t a, const BlockSpan& b) { return a < b.start; });
+    return static_cast<std::size_t>(it - blocks_.begin()) - 1;
+  }
+  std::uint32_t TopicPos(std::size_t at) const {
+    std::size_t b = BlockOf(at);
+    return static_cast<std::uint32_t>(b * 0x4000 + (at - blocks_[b].start) + kTopicBlockHeader);
+  }
+
+ private:
+  const std::vector<BlockSpan>& blocks_;
+};
+
+// The bytes of each record whose values depend on where records land: the
+// links, and the topic header's size, browse neighbours and regions. LZ77
+// keeps them literals, so that setting them changes no block's length.
+void AddPatchedRanges(const Record& record, std::size_t start, std::size_t end,
+                      std::vector<ByteRange>& ranges) {
+  auto add = [&](std::size_t from, std::size_t to) {
+    from = std::max(from + record.at, start);
+    to = std::min(to + record.at, end);
+    if (from < to) ranges.push_back({from - start, to - start});
+  };
+  add(kPrevBlockField, kNextBlockField + 4);
+  if (record.header) {
+    add(kHeaderBlockSize, kHeaderBrowseFor + 4);
+    add(kLinkHeader + 16, kHeaderNextTopic + 4);  // NonScroll, Scroll, NextTopic
+  }
 }
 
-// Places: a topic header must be followed in its own block by the start of
+constexpr std::uint32_t kMaxBlockCharacters = 0x8000;
+
+// Cuts the stream [from, to) into blocks, each as much as fits: 4084 bytes
+// stored as they are, or an LZ77 code of at most 4084 bytes that decodes to
+// at most 16384. A topic header is followed in its own block by the start of
 // the next record, so that the topic's TOPICPOS and TOPICOFFSET name the same
-// block. A header that would end a block starts the next one, and so do the
-// headers of empty topics just before it. Returns the end of the stream.
-std::size_t PlaceRecords(std::vector<Record>& records, std::size_t capacity) {
-  std::size_t at = 0;
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    std::size_t in_block = at % capacity;
-    bool last = r + 1 == records.size();
-    if (records[r].header && !last && in_block != 0 && in_block + records[r].bytes.size() >= capacity) {
-      std::size_t first = r;
-      while (first > 0 && records[first - 1].header && records[first - 1].at % capacity != 0 &&
-             records[first - 1].at / capacity == at / capacity)
-        --first;
-      at = (first == r ? at : records[first].at) / capacity * capacity + capacity;
-      for (; first < r; ++first) {
-        records[first].at = at;
-        at += records[first].bytes.size();
+// block: a block that would end after a header ends before it (and before
+// the headers of empty topics just before it). `records` are those that
+// start in [from, to), the first at `from`.
+bool StartsRecord(const Record* records, std::size_t count, std::size_t at) {
+  const Record* it = std::lower_bound(records, records + count, at,
+                                      [](const Record& r, std::size_t a) { return r.at < a; });
+  return it != records + count && it->at == at;
+}
+
+// Sorted ranges joined where they overlap.
+std::vector<ByteRange> MergeRanges(const std::vector<ByteRange>& sorted) {
+  std::vector<ByteRange> merged;
+  for (const ByteRange& range : sorted) {
+    if (!merged.empty() && range.begin <= merged.back().end) merged.back().end = std::max(merged.back().end, range.end);
+    else merged.push_back(range);
+  }
+  return merged;
+}
+
+std::vector<BlockSpan> CutBlocks(const std::string& stream, std::size_t from, std::size_t to,
+                                 const Record* records, std::size_t count, bool lz77) {
+  std::vector<BlockSpan> blocks;
+  std::size_t r = 0;  // the first record that starts at or after the block's start
+  std::vector<ByteRange> ranges;
+  for (std::size_t start = from; start < to;) {
+    while (r < count && records[r].at < start) ++r;
+    std::size_t first = r > 0 ? r - 1 : 0;
+    std::size_t limit = std::min(to, start + (lz77 ? kMaxDecodedBlock : kRawBlockCapacity));
+    // A block's characters are counted in the 15 bits of TOPICOFFSET below
+    // the block number; phrase-coded text can say more than that in 16 KB.
+    std::uint32_t characters = 0;
+    for (std::size_t i = r; i < count && records[i].at < limit; ++i) {
+      characters += records[i].characters;
+      if (characters >= kMaxBlockCharacters && i > r && records[i].at > start) {
+        limit = records[i].at;
+        break;
       }
     }
-    records[r].at = at;
-    at += records[r].bytes.size();
+    BlockSpan block;
+    block.start = start;
+    for (;;) {
+      block.end = limit;
+      if (lz77) {
+        ranges.clear();
+        for (std::size_t i = first; i < count && records[i].at < limit; ++i)
+          AddPatchedRanges(records[i], start, limit, ranges);
+        std::string_view input = std::string_view(stream).substr(start, limit - start);
+        Lz77Block code = Lz77EncodePrefix(input, ranges, kRawBlockCapacity);
+        if (code.consumed == input.size() && limit < to && !StartsRecord(records, count, limit)) {
+          // A reader decodes a block's padding too, so a record may go on
+          // into the next block only from a code that fills its room. A
+          // record that runs through 16 KB of code shorter than that: its
+          // last bytes here are stored as literals, until they fill it.
+          std::size_t tail = std::min(input.size(), kRawBlockCapacity);
+          ranges.push_back({input.size() - tail, input.size()});
+          std::sort(ranges.begin(), ranges.end(),
+                    [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+          code = Lz77EncodePrefix(input, MergeRanges(ranges), kRawBlockCapacity);
+        }
+        block.end = start + code.consumed;
+        block.code = std::move(code.bytes);
+      }
+      // The records that start in the block; a header must not be the last
+      // of them unless the block holds its next record's start.
+      std::size_t last = r;
+      while (last < count && records[last].at < block.end) ++last;
+      std::size_t cut = block.end;
+      while (last > r && last < count && records[last - 1].header && records[last - 1].at > start) {
+        cut = records[last - 1].at;
+        --last;
+      }
+      if (cut == block.end) break;
+      limit = cut;  // a shorter block; its code is made again
+    }
+    start = block.end;
+    blocks.push_back(std::move(block));
   }
-  return at;
+  return blocks;
+}
+
+// LZ77 blocks are cut in pieces of the stream of about this size, each on a
+// thread of its own; a piece starts at a topic header that follows a text
+// record, so that no header ends a piece's last block. The pieces depend on
+// the stream alone: the same bytes with any number of threads.
+constexpr std::size_t kPieceSize = 1 << 20;
+
+std::vector<BlockSpan> CutAllBlocks(const std::string& stream, const std::vector<Record>& records,
+                                    bool lz77, std::size_t threads) {
+  if (!lz77) return CutBlocks(stream, 0, stream.size(), records.data(), records.size(), false);
+  std::vector<std::size_t> piece_starts{0};  // indices of records
+  for (std::size_t r = 1; r < records.size(); ++r)
+    if (records[r].header && !records[r - 1].header &&
+        records[r].at - records[piece_starts.back()].at >= kPieceSize)
+      piece_starts.push_back(r);
+  std::vector<std::vector<BlockSpan>> pieces(piece_starts.size());
+  auto cut = [&](std::size_t p) {
+    std::size_t first = piece_starts[p];
+    std::size_t last = p + 1 < piece_starts.size() ? piece_starts[p + 1] : records.size();
+    std::size_t to = last < records.size() ? records[last].at : stream.size();
+    pieces[p] = CutBlocks(stream, records[first].at, to, records.data() + first, last - first, true);
+  };
+  if (threads <= 1 || pieces.size() == 1) {
+    for (std::size_t p = 0; p < pieces.size(); ++p) cut(p);
+  } else {
+    WorkQueue queue(std::min(threads, pieces.size()));
+    std::vector<std::future<void>> done;
+    for (std::size_t p = 0; p < pieces.size(); ++p) done.push_back(queue.Submit([&cut, p] { cut(p); }));
+    for (std::future<void>& d : done) d.get();
+  }
+  std::vector<BlockSpan> blocks;
+  for (std::vector<BlockSpan>& piece : pieces)
+    for (BlockSpan& block : piece) blocks.push_back(std::move(block));
+  return blocks;
 }
 
 // TOPICOFFSET of each record: the block of its start times 0x8000, plus the
 // characters of the text records that start earlier in that block.
-std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, std::size_t capacity) {
+std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, const Positions& positions) {
   std::vector<std::uint32_t> offsets(records.size());
   std::size_t block = static_cast<std::size_t>(-1);
   std::uint32_t characters = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    std::size_t b = records[r].at / capacity;
+    std::size_t b = positions.BlockOf(records[r].at);
     if (b != block) {
       block = b;
       characters = 0;
@@ -288,54 +587,63 @@ std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, std
   return offsets;
 }
 
+void PatchStream(std::string& stream, std::size_t at, std::uint32_t v) { PatchU32(stream, at, v); }
+
 // The links between records, and the topic headers' sizes, regions, next
 // topic and browse neighbours.
-void PatchRecords(std::vector<Record>& records, const BrowseLinks& browse,
-                  const std::vector<std::uint32_t>& topic_offsets, std::size_t capacity) {
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    Record& record = records[r];
-    std::uint32_t previous = r == 0 ? kNone : TopicPos(records[r - 1].at, capacity);
-    std::uint32_t next = r + 1 == records.size() ? kNone : TopicPos(records[r + 1].at, capacity);
-    PatchU32(record.bytes, kPrevBlockField, previous);
-    PatchU32(record.bytes, kNextBlockField, next);
+void PatchRecords(std::string& stream, const std::vector<Record>& records, const BrowseLinks& browse,
+                  const std::vector<std::uint32_t>& topic_offsets, const Positions& positions) {
+  std::vector<std::uint32_t> pos(records.size());
+  for (std::size_t r = 0; r < records.size(); ++r) pos[r] = positions.TopicPos(records[r].at);
+  std::size_t next_header = records.size();
+  std::uint32_t size_to_next_header = 0;
+  for (std::size_t r = records.size(); r-- > 0;) {
+    const Record& record = records[r];
+    PatchStream(stream, record.at + kPrevBlockField, r == 0 ? kNone : pos[r - 1]);
+    PatchStream(stream, record.at + kNextBlockField, r + 1 == records.size() ? kNone : pos[r + 1]);
+    size_to_next_header += record.size;
     if (!record.header) continue;
-    std::size_t end = r + 1;
-    std::uint32_t size = static_cast<std::uint32_t>(record.bytes.size());
-    while (end < records.size() && !records[end].header) size += records[end++].bytes.size();
-    PatchU32(record.bytes, kHeaderBlockSize, size);
+    PatchStream(stream, record.at + kHeaderBlockSize, size_to_next_header);
+    std::size_t end = next_header;
+    next_header = r;
+    size_to_next_header = 0;
     if (record.topic < 0) continue;  // the closing header
-    bool has_text = r + 1 < records.size() && !records[r + 1].header;
-    PatchU32(record.bytes, kHeaderScroll, has_text ? TopicPos(records[r + 1].at, capacity) : kNone);
-    PatchU32(record.bytes, kHeaderNextTopic,
-             end < records.size() ? TopicPos(records[end].at, capacity) : kNone);
+    // The non-scrolling region's records come first; Scroll names the
+    // first of the others.
+    std::size_t first = r + 1;
+    bool non_scrolling = first < end && records[first].non_scrolling;
+    std::size_t scroll = first;
+    while (scroll < end && records[scroll].non_scrolling) ++scroll;
+    PatchStream(stream, record.at + kHeaderNonScroll, non_scrolling ? pos[first] : kNone);
+    PatchStream(stream, record.at + kHeaderScroll, scroll < end ? pos[scroll] : kNone);
+    PatchStream(stream, record.at + kHeaderNextTopic, end < records.size() ? pos[end] : kNone);
     std::size_t t = static_cast<std::size_t>(record.topic);
     if (t < browse.previous.size() && browse.previous[t] >= 0)
-      PatchU32(record.bytes, kHeaderBrowseBack, topic_offsets[browse.previous[t]]);
+      PatchStream(stream, record.at + kHeaderBrowseBack, topic_offsets[browse.previous[t]]);
     if (t < browse.next.size() && browse.next[t] >= 0)
-      PatchU32(record.bytes, kHeaderBrowseFor, topic_offsets[browse.next[t]]);
+      PatchStream(stream, record.at + kHeaderBrowseFor, topic_offsets[browse.next[t]]);
   }
 }
 
-// The stream of bodies cut into blocks, each with the links around its start.
-std::vector<TopicBlock> CutIntoBlocks(const std::vector<Record>& records, std::size_t end,
-                                      std::size_t capacity) {
-  std::string stream(end, '\0');
-  for (const Record& record : records) stream.replace(record.at, record.bytes.size(), record.bytes);
+// Each block with the links around its start.
+std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const std::vector<BlockSpan>& spans,
+                                     const Positions& positions) {
   std::vector<TopicBlock> blocks;
   std::size_t r = 0;
   std::int32_t last_link = -1;
   std::int32_t last_header = 0;
-  for (std::size_t b = 0; b * capacity < stream.size(); ++b) {
+  for (const BlockSpan& span : spans) {
     TopicBlock out;
     out.last_topic_link = last_link;
     out.last_topic_header = last_header;
-    for (; r < records.size() && records[r].at < (b + 1) * capacity; ++r) {
-      std::int32_t pos = TopicPos(records[r].at, capacity);
+    out.start = span.start;
+    out.end = span.end;
+    for (; r < records.size() && records[r].at < span.end; ++r) {
+      std::int32_t pos = static_cast<std::int32_t>(positions.TopicPos(records[r].at));
       if (out.first_topic_link == -1) out.first_topic_link = pos;
       last_link = pos;
       if (records[r].header) last_header = pos;
     }
-    out.body = stream.substr(b * capacity, capacity);
     blocks.push_back(std::move(out));
   }
   return blocks;
@@ -343,49 +651,82 @@ std::vector<TopicBlock> CutIntoBlocks(const std::vector<Record>& records, std::s
 
 }  // namespace
 
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         Diagnostics& diagnostics, std::size_t capacity) {
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
+                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
+                         const std::vector<std::string>* windows) {
   TopicLayout layout;
+  layout.coding = coding;
+  std::string& stream = layout.stream;
   std::vector<Record> records;
   std::vector<std::size_t> header_of_topic;
+  FontTable fonts(layout.fonts);
   for (std::size_t t = 0; t < model.topics.size(); ++t) {
     const Topic& topic = model.topics[t];
     header_of_topic.push_back(records.size());
-    records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
+    records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
+    auto add = [&](const Paragraph& paragraph) {
+      TextRecordBuilder builder(fonts, model, phrases, windows);
+      records.push_back(builder.Build(stream, paragraph, topic, diagnostics));
+      records.back().topic = static_cast<int>(t);
+      records.back().non_scrolling = paragraph.non_scrolling;
+    };
     // A topic without text still gets one empty paragraph: without a text
     // record its TOPICOFFSET would be the next topic's, and its context
     // strings would lead there.
     static const std::vector<Paragraph> kEmptyTopic(1);
-    for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs)
-      for (const Paragraph& paragraph : SplitLongParagraph(whole)) {
-        TextRecordBuilder builder(layout.fonts, model);
-        records.push_back(builder.Build(paragraph, topic, diagnostics));
+    for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs) {
+      if (!whole.table_row.empty()) {
+        TextRecordBuilder builder(fonts, model, phrases, windows);
+        records.push_back(builder.BuildRow(stream, whole.table_row.front(), topic, diagnostics));
         records.back().topic = static_cast<int>(t);
-      }
+      } else if (FitsOneRecord(whole)) add(whole);
+      else for (const Paragraph& paragraph : SplitLongParagraph(whole)) add(paragraph);
+    }
   }
-  records.push_back(TopicHeader(nullptr, -1, static_cast<std::uint32_t>(model.topics.size())));
+  records.push_back(TopicHeader(stream, nullptr, -1, static_cast<std::uint32_t>(model.topics.size()), nullptr));
   if (layout.fonts.empty())
     layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
 
-  std::size_t end = PlaceRecords(records, capacity);
-  std::vector<std::uint32_t> offsets = RecordOffsets(records, capacity);
+  bool lz77 = coding == TopicBlockCoding::Lz77;
+  std::vector<BlockSpan> spans =
+      CutAllBlocks(stream, records, lz77, threads == 0 ? WorkQueue::SuitableThreads(kMostThreads) : threads);
+  Positions positions(spans);
+  std::vector<std::uint32_t> offsets = RecordOffsets(records, positions);
   for (std::size_t header : header_of_topic) {
     layout.topic_offsets.push_back(offsets[header]);
-    layout.topic_positions.push_back(static_cast<std::uint32_t>(TopicPos(records[header].at, capacity)));
+    layout.topic_positions.push_back(positions.TopicPos(records[header].at));
   }
-  PatchRecords(records, browse, layout.topic_offsets, capacity);
-  layout.blocks = CutIntoBlocks(records, end, capacity);
+  PatchRecords(stream, records, browse, layout.topic_offsets, positions);
+  layout.blocks = BlockHeaders(records, spans, positions);
+  if (lz77) {
+    // The patched bytes were kept literals: the codes take their values.
+    for (std::size_t b = 0; b < spans.size(); ++b) {
+      layout.blocks[b].code = std::move(spans[b].code);
+      Lz77RefreshLiterals(layout.blocks[b].code,
+                          std::string_view(stream).substr(spans[b].start, spans[b].end - spans[b].start));
+    }
+  }
   return layout;
 }
 
-std::string UncompressedTopicFile(const TopicLayout& layout) {
+std::string TopicFile(const TopicLayout& layout) {
   std::string out;
-  for (const TopicBlock& block : layout.blocks) {
+  out.reserve(layout.blocks.size() * kTopicBlockSize);
+  for (std::size_t b = 0; b < layout.blocks.size(); ++b) {
+    const TopicBlock& block = layout.blocks[b];
     AppendI32(out, block.last_topic_link);
     AppendI32(out, block.first_topic_link);
     AppendI32(out, block.last_topic_header);
-    out += block.body;
-    out.resize(out.size() + (kRawBlockCapacity - block.body.size()), '\0');
+    std::string_view body = layout.coding == TopicBlockCoding::Lz77
+                                ? std::string_view(block.code)
+                                : std::string_view(layout.stream).substr(block.start, block.end - block.start);
+    out += body;
+    // Every block is whole, the last one too, so that a reader may copy
+    // whole blocks; an LZ77 code ends early and its padding decodes to
+    // zeros beyond the block's records.
+    out.resize(out.size() + (kRawBlockCapacity - body.size()), '\0');
   }
   return out;
 }
+
+std::string UncompressedTopicFile(const TopicLayout& layout) { return TopicFile(layout); }

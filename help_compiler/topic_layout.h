@@ -18,16 +18,25 @@ struct FontDescriptor {
   CharacterFormat format;  // without hotspot underlines
   int family = 0;
   bool operator==(const FontDescriptor&) const = default;
+  auto operator<=>(const FontDescriptor&) const = default;
 };
+
+// How the blocks' bodies are stored: as they are (Flags 0), or LZ77 (Flags
+// 4), each block's code on its own.
+enum class TopicBlockCoding { Raw, Lz77 };
 
 struct TopicBlock {
   std::int32_t last_topic_link = -1;    // TOPICPOS, previous block's last link
   std::int32_t first_topic_link = -1;   // TOPICPOS of the first link starting here
   std::int32_t last_topic_header = 0;   // TOPICPOS of the header in force here
-  std::string body;                     // decoded, at most the block's capacity
+  std::size_t start = 0;                // its body: TopicLayout::stream [start, end)
+  std::size_t end = 0;
+  std::string code;                     // the body's LZ77 code (LZ77 blocks only)
 };
 
 struct TopicLayout {
+  TopicBlockCoding coding = TopicBlockCoding::Raw;
+  std::string stream;  // the blocks' bodies, decoded, one after the other
   std::vector<TopicBlock> blocks;
   std::vector<std::uint32_t> topic_offsets;    // TOPICOFFSET of each topic
   std::vector<std::uint32_t> topic_positions;  // TOPICPOS of each topic's header
@@ -43,12 +52,23 @@ struct BrowseLinks {
 constexpr std::size_t kTopicBlockSize = 4096;
 constexpr std::size_t kTopicBlockHeader = 12;
 constexpr std::size_t kRawBlockCapacity = kTopicBlockSize - kTopicBlockHeader;
+constexpr std::size_t kMaxDecodedBlock = 16384;  // what an LZ77 block may decode to
 
 // `browse` has one entry per topic (or is empty: no sequences). Reports what
-// it leaves out (pictures, for now).
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         Diagnostics& diagnostics, std::size_t block_capacity = kRawBlockCapacity);
+// it leaves out (pictures, for now). LZ77 blocks are cut by the size of
+// their code, on up to `threads` threads (0: as many as suit the machine);
+// the bytes are the same with any number.
+class PhraseEncoder;
 
-// |TOPIC's content for an uncompressed file: every block 4096 bytes, the
-// last one padded too so that a reader may copy whole blocks.
+// With `phrases`, titles, macros and text are stored phrase-coded.
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
+                         TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0,
+                         const PhraseEncoder* phrases = nullptr,
+                         const std::vector<std::string>* windows = nullptr);
+
+// |TOPIC's content: every block 4096 bytes, the last one padded too so that
+// a reader may copy whole blocks.
+std::string TopicFile(const TopicLayout& layout);
+
+// The same, for a layout of raw blocks.
 std::string UncompressedTopicFile(const TopicLayout& layout);

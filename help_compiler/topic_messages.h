@@ -28,14 +28,29 @@ constexpr int kHashConflict = 4131;     // two context strings with one hash
 constexpr int kHashConflictLevel = 1;
 constexpr int kFootnoteTooLong = 4211;  // footnote text over 1023 characters
 constexpr int kFootnoteTooLongLevel = 1;
+constexpr int kWindowUnknown = 4151;    // ctx>win names no [WINDOWS] window
+constexpr int kWindowUnknownLevel = 1;
+constexpr int kBuildTagUndeclared = 4612;  // a * footnote's tag not in [BUILDTAGS]
+constexpr int kBuildTagUndeclaredLevel = 1;
+constexpr int kNonScrollAfterScroll = 4813;  // \keepn after the scrolling text
+constexpr int kNonScrollAfterScrollLevel = 1;
 
 // Ours, outside the ranges of the Windows compiler's messages: control words
 // this compiler skips (one message a file), and what it reads but does not
 // carry into the help file yet (the same number as for project options).
+constexpr int kTableTooComplex = 4652;  // a table row the help file cannot hold
+constexpr int kTableTooComplexLevel = 1;
+constexpr int kTooManyColumns = 4671;   // more than 32 columns
+constexpr int kTooManyColumnsLevel = 1;
+constexpr std::size_t kMaxTableColumns = 32;
+constexpr std::size_t kMaxTableRowText = 30000;
+
 constexpr int kUnknownControlWords = 9002;
 constexpr int kUnknownControlWordsLevel = 3;
 constexpr int kNotYet = 9001;
 constexpr int kNotYetLevel = 1;
+constexpr int kEmbeddedWindow = 9005;  // \{ewc ...\}: not carried
+constexpr int kEmbeddedWindowLevel = 1;
 
 constexpr std::size_t kMaxFootnoteLength = 1023;
 

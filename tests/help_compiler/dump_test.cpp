@@ -22,6 +22,7 @@ TEST(DumpTest, ShowsTheRealFilesTopicsTheirLinksAndText) {
       "topic 1 at 0000004D (TOPICPOS 00000159): \"Introduction\"\n"
       "  browse back 00000000, forward 000001D7\n"
       "  macro \"DisableButton(\\\"Up\\\")\"\n"
+      "  non-scrolling region: 1 paragraph from 000001A0, scrolling from 000001CA\n"
       "  context 053D9A5C\n"
       "  map 100\n"
       "  keyword \"Introduction\"\n"

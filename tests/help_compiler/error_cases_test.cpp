@@ -22,7 +22,12 @@ struct ErrorCase {
   std::string project;  // GUIDE.HPJ, with CR LF for each "\n"
   std::string message;  // the line expected among the messages
   bool written;         // GUIDE.HLP written
+  int level = 0;        // a warning's level (WARNING= at least this shows it)
   std::string topic_file = kTopicFile;  // GUIDE.RTF
+  std::string command = "GUIDE.HPJ";    // what `hc` is given
+  bool help_file_is_folder = false;     // GUIDE.HLP cannot be replaced
+  bool phrase_file = false;             // GUIDE.PH of an earlier build stands beside
+  bool phrase_file_is_folder = false;   // GUIDE.PH cannot be replaced
 };
 
 // A topic file of one topic "intro" whose text is `body`.
@@ -56,9 +61,7 @@ const ErrorCase kCases[] = {
     {"missing baggage file", kFiles + "[BAGGAGE]\ngone.txt\n",
      "Error 1230: GUIDE.HPJ, line 4: file 'gone.txt' not found", false},
     {"baggage not yet", kFiles + "[BAGGAGE]\nGUIDE.RTF\n",
-     "Warning 9001: GUIDE.HPJ, line 4: [BAGGAGE]: not yet carried into the help file", true},
-    {"windows not yet", kFiles + "[WINDOWS]\nmain=\"Guide\"\n",
-     "Warning 9001: GUIDE.HPJ, line 4: [WINDOWS]: not yet carried into the help file", true},
+     "Warning 9001: GUIDE.HPJ, line 4: [BAGGAGE]: not yet carried into the help file", true, 1},
     {"no [FILES]", "[OPTIONS]\nTITLE=x\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
      false},
     {"empty [FILES]", "[FILES]\n; none\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
@@ -108,30 +111,41 @@ const ErrorCase kCases[] = {
      "Error 2131: GUIDE.HPJ, line 2: CONTENTS needs a context string", false},
     {"unknown option", "[OPTIONS]\nTITEL=Guide\n" + kFiles,
      "Error 2171: GUIDE.HPJ, line 2: unrecognized option 'TITEL'", false},
-    {"COMPRESS not yet", "[OPTIONS]\ncompress = High\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=HIGH (the help file is written uncompressed): "
-     "not yet carried into the help file",
+    {"OLDKEYPHRASE of no known value", "[OPTIONS]\nOLDKEYPHRASE=perhaps\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: OLDKEYPHRASE takes YES, TRUE, 1, NO, FALSE or 0", false},
+    {"OLDKEYPHRASE without compression", "[OPTIONS]\nOLDKEYPHRASE=YES\n" + kFiles, "", true},
+    {"COMPRESS=HIGH is what is written", "[OPTIONS]\ncompress = High\n" + kFiles, "",
      true},
-    {"COMPRESS=MEDIUM not yet", "[OPTIONS]\nCOMPRESS=MEDIUM\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: COMPRESS=MEDIUM (the help file is written uncompressed): "
-     "not yet carried into the help file",
-     true},
-    {"BUILD not yet", "[OPTIONS]\nBUILD=ADVANCED\n" + kFiles + "[BUILDTAGS]\nADVANCED\n",
-     "Warning 9001: GUIDE.HPJ, line 2: BUILD (every topic is built): not yet carried into the "
-     "help file",
-     true},
+    {"COMPRESS=MEDIUM is what is written", "[OPTIONS]\nCOMPRESS=MEDIUM\n" + kFiles, "", true},
+    {"BUILD of declared tags", "[OPTIONS]\nBUILD=(ADVANCED | basic) & ~Draft\n" + kFiles +
+         "[BUILDTAGS]\nADVANCED\nBASIC\nDRAFT\n",
+     "", true},
+    {"BUILD that is no expression", "[OPTIONS]\nBUILD=ADVANCED &\n" + kFiles + "[BUILDTAGS]\nADVANCED\n",
+     "Error 3076: GUIDE.HPJ, line 2: invalid build expression 'ADVANCED &': build tag expected at the end",
+     false},
+    {"BUILD with an unbalanced parenthesis", "[OPTIONS]\nBUILD=(A\n" + kFiles + "[BUILDTAGS]\nA\n",
+     "Error 3076: GUIDE.HPJ, line 2: invalid build expression '(A': ')' missing", false},
+    {"BUILD without an expression", "[OPTIONS]\nBUILD=\n" + kFiles,
+     "Error 3076: GUIDE.HPJ, line 2: BUILD needs an expression of build tags", false},
+    {"BUILD of an undeclared tag", "[OPTIONS]\nBUILD=BASIC\n" + kFiles + "[BUILDTAGS]\nADVANCED\n",
+     "Error 3095: GUIDE.HPJ, line 2: build tag 'BASIC' is not in [BUILDTAGS]", false},
+    {"REPORT is read", "[OPTIONS]\nREPORT=ON\n" + kFiles, "", true},
+    {"REPORT of no known value", "[OPTIONS]\nREPORT=loud\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: REPORT takes ON or OFF", false},
+    {"CITATION not yet", "[OPTIONS]\nCITATION=From the guide\n" + kFiles,
+     "Warning 9001: GUIDE.HPJ, line 2: CITATION: not yet carried into the help file", true, 1},
     {"ICON not yet", "[OPTIONS]\nICON=guide.ico\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: ICON: not yet carried into the help file", true},
+     "Warning 9001: GUIDE.HPJ, line 2: ICON: not yet carried into the help file", true, 1},
     {"BMROOT not yet", "[OPTIONS]\nBMROOT=pictures\n" + kFiles,
      "Warning 9001: GUIDE.HPJ, line 2: BMROOT (pictures): not yet carried into the help file",
-     true},
+     true, 1},
     {"COMPRESS=0 is what is written", "[OPTIONS]\nCOMPRESS=FALSE\n" + kFiles, "", true},
     {"[OPTIONS] after [FILES]", kFiles + "[OPTIONS]\nTITLE=x\n",
-     "Warning 2273: GUIDE.HPJ, line 3: [OPTIONS] should come before [FILES] and [BITMAPS]", true},
+     "Warning 2273: GUIDE.HPJ, line 3: [OPTIONS] should come before [FILES] and [BITMAPS]", true, 3},
     {"section given twice", kFiles + "[FILES]\nnone.rtf\n",
      "Warning 2291: GUIDE.HPJ, line 3: section [FILES] already defined; its lines here are "
      "ignored",
-     true},
+     true, 1},
     {"warnings of level 3 left out at WARNING=2",
      "[FILES]\nGUIDE.RTF\n[OPTIONS]\nWARNING=2\n", "", true},
 
@@ -140,6 +154,12 @@ const ErrorCase kCases[] = {
      "Error 2141: GUIDE.HPJ, line 4: 'context=context' expected", false},
     {"alias without a target", kFiles + "[ALIAS]\nstart =\n",
      "Error 2141: GUIDE.HPJ, line 4: 'context=context' expected", false},
+    {"alias of an alias", kFiles + "[ALIAS]\nstart = intro\nbegin = START\n",
+     "Error 2161: GUIDE.HPJ, line 5: alias 'begin' names the alias 'START'; an alias must name a "
+     "context string",
+     false},
+    {"windows are written", kFiles + "[WINDOWS]\nmain=\"Guide\"\nnote=\"Note\",(10,10,500,300),0,(255,255,224)\n",
+     "", true},
     {"window without =", kFiles + "[WINDOWS]\nmain\n",
      "Error 2151: GUIDE.HPJ, line 4: incomplete line in [WINDOWS]: 'name = definition' expected",
      false},
@@ -156,42 +176,98 @@ const ErrorCase kCases[] = {
      "green, blue), each 0 to 255",
      false},
     {"build tag too long", kFiles + "[BUILDTAGS]\n" + Repeat("T", 33) + "\n",
-     "Warning 3031: GUIDE.HPJ, line 4: build tag longer than 32 characters: ignored", true},
+     "Warning 3031: GUIDE.HPJ, line 4: build tag longer than 32 characters: ignored", true, 1},
     {"build tag of other characters", kFiles + "[BUILDTAGS]\nno-go\n",
      "Warning 3051: GUIDE.HPJ, line 4: build tag 'no-go' has characters other than letters, "
      "digits and '_': ignored",
-     true},
+     true, 1},
     {"build tag given twice", kFiles + "[BUILDTAGS]\nAdvanced\nADVANCED\n",
-     "Warning 3133: GUIDE.HPJ, line 5: build tag 'ADVANCED' given twice", true},
+     "Warning 3133: GUIDE.HPJ, line 5: build tag 'ADVANCED' given twice", true, 3},
     {"more than 32 build tags", kFiles + "[BUILDTAGS]\n" + ManyBuildTags(),
-     "Warning 3011: GUIDE.HPJ, line 36: more than 32 build tags: 'T33' ignored", true},
+     "Warning 3011: GUIDE.HPJ, line 36: more than 32 build tags: 'T33' ignored", true, 1},
 
     // Topic files, and the names that must lead to a topic.
     {"jump to no topic", kFiles,
-     "Warning 4113: GUIDE.RTF, topic 1: unresolved jump or pop-up 'gloss_x'", true,
+     "Warning 4113: GUIDE.RTF, topic 1: unresolved jump or pop-up 'gloss_x'", true, 3,
      Topic("See {\\uldb the glossary}{\\v gloss_x}.")},
     {"pop-up to no topic", kFiles,
-     "Warning 4113: GUIDE.RTF, topic 1: unresolved jump or pop-up 'nowhere'", true,
+     "Warning 4113: GUIDE.RTF, topic 1: unresolved jump or pop-up 'nowhere'", true, 3,
      Topic("{\\ul a word}{\\v nowhere}")},
-    {"unresolved jumps left out at WARNING=2", "[OPTIONS]\nWARNING=2\n" + kFiles, "", true,
+    {"unresolved jumps left out at WARNING=2", "[OPTIONS]\nWARNING=2\n" + kFiles, "", true, 0,
      Topic("{\\uldb x}{\\v gloss_x}")},
     {"CONTENTS of no topic", "[OPTIONS]\nCONTENTS=nowhere\n" + kFiles,
      "Warning 4056: GUIDE.HPJ, line 2: CONTENTS names 'nowhere', which no topic defines: the "
      "first topic is the contents",
-     true},
+     true, 1},
     {"[MAP] name of no topic", kFiles + "[MAP]\n#include <ids.h>\n",
-     "Warning 4098: ids.h, line 2: [MAP] names 'gone', which no topic defines", true},
+     "Warning 4098: ids.h, line 2: [MAP] names 'gone', which no topic defines", true, 1},
     {"alias of no topic", kFiles + "[ALIAS]\nstart = gone\n",
-     "Warning 4098: GUIDE.HPJ, line 4: alias 'start' names 'gone', which no topic defines", true},
+     "Warning 4098: GUIDE.HPJ, line 4: alias 'start' names 'gone', which no topic defines", true, 1},
     {"context string given twice", kFiles,
-     "Warning 4011: GUIDE.RTF, topic 2: context string 'intro' already used", true,
+     "Warning 4011: GUIDE.RTF, topic 2: context string 'intro' already used", true, 1,
      Topic("One.\\page\n#{\\footnote intro}\nTwo.")},
     {"invalid context string", kFiles,
-     "Warning 4031: GUIDE.RTF, topic 1: invalid context string 'bad-name'", true,
+     "Warning 4031: GUIDE.RTF, topic 1: invalid context string 'bad-name'", true, 1,
      Topic("Text.", "bad-name")},
     {"group left open", kFiles,
-     "Error 4639: GUIDE.RTF, topic 1: a group is left open at the end of the file", false,
+     "Error 4639: GUIDE.RTF, topic 1: a group is left open at the end of the file", false, 0,
      "{\\rtf1\\ansi #{\\footnote intro}Text.\\par\n"},
+    {"context string too long", kFiles,
+     "Warning 4072: GUIDE.RTF, topic 1: context string longer than 255 characters: '" +
+         Repeat("a", 32) + "...'",
+     true, 1, Topic("Text.", Repeat("a", 256))},
+    {"hash conflict", kFiles,
+     "Warning 4131: GUIDE.RTF, topic 2: hash conflict between 'rax8jqo8' and '6f259ft3'", true, 1,
+     Topic("One.\\page\n#{\\footnote 6f259ft3}\nTwo.", "rax8jqo8")},
+    {"footnote too long", kFiles,
+     "Warning 4211: GUIDE.RTF, topic 1: footnote longer than 1023 characters: cut", true, 1,
+     Topic("K{\\footnote " + Repeat("k", 1024) + "}Text.")},
+    {"unknown control words", kFiles,
+     "Warning 9002: GUIDE.RTF: 2 unknown control word(s) skipped, the first \\frobnicate", true, 3,
+     Topic("\\frobnicate Text \\wiggle2 more.")},
+    {"picture not yet", kFiles,
+     "Warning 9001: GUIDE.RTF, topic 1: picture 'pic.bmp' not yet supported: left out", true, 1,
+     Topic("\\{bmc pic.bmp\\}")},
+    {"embedded window", kFiles,
+     "Warning 9005: GUIDE.RTF, topic 1: embedded window \\{ewc\\} not supported: left out", true, 1,
+     Topic("\\{ewc hello.dll, Window, data\\}")},
+    {"jump into no window", kFiles,
+     "Warning 4151: GUIDE.RTF, topic 1: window 'gloss' of 'intro' is not in [WINDOWS]", true, 1,
+     Topic("{\\uldb x}{\\v intro>gloss}")},
+    {"jump into a window and another file", kFiles + "[WINDOWS]\nnote = \"Note\"\n", "", true, 0,
+     Topic("{\\uldb x}{\\v intro>note} {\\ul y}{\\v %elsewhere@OTHER.HLP}")},
+    {"build tag not declared", kFiles + "[BUILDTAGS]\nADVANCED\n",
+     "Warning 4612: GUIDE.RTF, topic 1: build tag 'BASIC' is not in [BUILDTAGS]", true, 1,
+     Topic("*{\\footnote Basic}Text.")},
+    {"non-scrolling paragraph after scrolling text", kFiles,
+     "Warning 4813: GUIDE.RTF, topic 1: non-scrolling paragraph after the scrolling region: it "
+     "scrolls",
+     true, 1, Topic("One.\\par\\keepn Two.")},
+    {"topic file without topics", kFiles,
+     "Error 9006: no topic to build: the topic files hold none, or BUILD= leaves none", false, 0,
+     "{\\rtf1\\ansi}\n"},
+    {"BUILD that leaves no topic", "[OPTIONS]\nBUILD=~BASIC\n" + kFiles + "[BUILDTAGS]\nBASIC\n",
+     "Error 9006: no topic to build: the topic files hold none, or BUILD= leaves none", false, 0,
+     Topic("*{\\footnote BASIC}Text.")},
+    {"table of too many columns", kFiles,
+     "Warning 4671: GUIDE.RTF, topic 1: a table of 33 columns (at most 32): its text is kept as "
+     "paragraphs",
+     true, 1, Topic("\\trowd" + Repeat("\\cellx100", 33) + "\\intbl a\\cell\\row\\pard")},
+    {"table row of more cells than edges", kFiles,
+     "Warning 4652: GUIDE.RTF, topic 1: a table row of 2 cells and 1 cell edges: its text is kept as "
+     "paragraphs",
+     true, 1, Topic("\\trowd\\cellx1000\\intbl a\\cell b\\cell\\row\\pard")},
+    {"phrases of an earlier build", "[OPTIONS]\nCOMPRESS=HIGH\nOLDKEYPHRASE=YES\n" + kFiles,
+     "Warning 9011: using the phrases of an earlier build ('GUIDE.PH')", true, 3, kTopicFile, "GUIDE.HPJ",
+     false, true},
+    {"phrase file that cannot be written", "[OPTIONS]\nCOMPRESS=HIGH\n" + kFiles,
+     "Warning 9012: cannot write the phrase file 'GUIDE.PH': ", true, 1, kTopicFile, "GUIDE.HPJ", false,
+     false, true},
+    {"help file that cannot be written", kFiles, "Error 9003: cannot write 'GUIDE.HLP': ", false, 0,
+     kTopicFile, "GUIDE.HPJ", true},
+    {"help file named as the project", kFiles,
+     "Error 9004: 'GUIDE.HLP' is a help file; name the project file (.HPJ)", false, 0, kTopicFile,
+     "GUIDE.HLP"},
     {"topic file that is a folder", "[FILES]\nfolder.rtf\n",
      "Error 1230: GUIDE.HPJ, line 2: file 'folder.rtf' not found", false},
 };
@@ -208,17 +284,32 @@ TEST_P(ErrorCaseTest, GivesItsMessageAndWritesTheHelpFileOnlyWithoutErrors) {
   WriteFile("loop.h", "#include <loop.h>\n");
   WriteFile("open.h", "intro 1\n/* never closed\nintro 2\n");
 
+  if (c.help_file_is_folder) WriteFile("GUIDE.HLP/inside", "");
+  if (c.phrase_file) WriteFile("GUIDE.PH", "Hello\r\nintro\r\n");
+  if (c.phrase_file_is_folder) WriteFile("GUIDE.PH/inside", "");
+
   Diagnostics diagnostics;
-  HelpCompileOutcome outcome = CompileHelpProject("GUIDE.HPJ", diagnostics);
+  HelpCompileOutcome outcome = CompileHelpProject(c.command, diagnostics);
   std::vector<std::string> lines;
-  for (const Message& message : diagnostics.Messages()) lines.push_back(FormatMessage(message));
+  const Message* found = nullptr;
+  for (const Message& message : diagnostics.Messages()) {
+    lines.push_back(FormatMessage(message));
+    // A message whose end depends on the system (why a file cannot be
+    // written) is matched by its beginning.
+    bool prefix = !c.message.empty() && c.message.back() == ' ';
+    if (!c.message.empty() && (prefix ? lines.back().rfind(c.message, 0) == 0 : lines.back() == c.message))
+      found = &message;
+  }
   if (c.message.empty()) {
     EXPECT_EQ(lines, std::vector<std::string>{});
   } else {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end())
-        << "expected: " << c.message << "\nfirst given: " << (lines.empty() ? "" : lines[0]);
+    ASSERT_NE(found, nullptr) << "expected: " << c.message << "\nfirst given: " << (lines.empty() ? "" : lines[0]);
+    EXPECT_EQ(found->message_class == MessageClass::Warning ? found->level : 0, c.level);
   }
-  EXPECT_EQ(FileExists("GUIDE.HLP"), c.written);
+  bool usage = c.command != "GUIDE.HPJ";
+  if (!c.help_file_is_folder) {
+    EXPECT_EQ(FileExists("GUIDE.HLP"), c.written);
+  }
   if (c.written) {
     HelpFileRead read = ReadHelpFile(ReadFile("GUIDE.HLP"));
     ASSERT_TRUE(read.file) << read.error;
@@ -230,7 +321,7 @@ TEST_P(ErrorCaseTest, GivesItsMessageAndWritesTheHelpFileOnlyWithoutErrors) {
       std::erase_if(problems, [](const std::string& p) { return p.find("which |CONTEXT lacks") != std::string::npos; });
     EXPECT_EQ(problems, std::vector<std::string>{});
   }
-  EXPECT_EQ(outcome.status, c.written ? 0 : 1);
+  EXPECT_EQ(outcome.status, c.written ? 0 : usage ? 2 : 1);
   EXPECT_EQ(diagnostics.ErrorCount() == 0, c.written);
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "help_compiler/help_file_check.h"
+#include "help_compiler/help_file_reader.h"
+#include "help_compiler/phrase_table.h"
 #include "tests/help_compiler/help_file_probe.h"
 #include "tests/support/test_folder.h"
 
@@ -163,6 +165,56 @@ TEST_F(HelpCompilerTest, SourceDateEpochGivesTheDateAndTheSameBytes) {
   ASSERT_TRUE(map);
   ASSERT_EQ(probe::U16(*map, 0), 1u);
   EXPECT_EQ(probe::I32(*map, 2), 16);
+}
+
+// COMPRESS=HIGH writes the phrases beside the project; OLDKEYPHRASE=YES
+// takes them from there again, as a build of the Windows compiler did.
+TEST_F(HelpCompilerTest, ThePhraseFileIsWrittenAndReusedWhenAsked) {
+  // Words of random letters between the repeated ones, so that LZ77 alone
+  // finds little and the phrases pay.
+  std::string text = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n";
+  std::uint32_t seed = 1;
+  for (int t = 0; t < 30; ++t) {
+    text += "#{\\footnote t" + std::to_string(t) + "}\n${\\footnote Topic}\n";
+    for (int w = 0; w < 600; ++w) {
+      for (int c = 0; c < 6; ++c) {
+        seed = seed * 1103515245u + 12345u;
+        text += static_cast<char>('a' + (seed >> 16) % 26);
+      }
+      text += w % 10 == 0 ? " the project file reads " : " ";
+    }
+    text += "\\par\n\\page\n";
+  }
+  WriteFile("GUIDE.RTF", text + "}");
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nCOMPRESS=HIGH\n[FILES]\nGUIDE.RTF\n");
+  ASSERT_EQ(Compile().status, 0);
+  std::string written = ReadFile("GUIDE.PH");
+  EXPECT_NE(written.find("project"), std::string::npos) << written;
+  HelpFileRead first = ReadHelpFile(ReadFile("GUIDE.HLP"));
+  ASSERT_TRUE(first.file);
+  EXPECT_EQ(PhraseFileText(first.file->phrases), written);
+
+  // Without OLDKEYPHRASE the phrases are chosen again; with it, the file's.
+  WriteFile("GUIDE.PH", "project file\r\nreads\r\n");
+  ASSERT_EQ(Compile().status, 0);
+  EXPECT_EQ(ReadFile("GUIDE.PH"), written);
+  WriteFile("GUIDE.PH", "project file\r\nreads\r\n");
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nCOMPRESS=HIGH\nOLDKEYPHRASE=YES\n[FILES]\nGUIDE.RTF\n");
+  ASSERT_EQ(Compile().status, 0);
+  HelpFileRead reused = ReadHelpFile(ReadFile("GUIDE.HLP"));
+  ASSERT_TRUE(reused.file);
+  EXPECT_EQ(reused.file->phrases, (std::vector<std::string>{"project file", "reads"}));
+  EXPECT_EQ(ReadFile("GUIDE.PH"), "project file\r\nreads\r\n");
+  bool said = false;
+  for (const Message& message : diagnostics.Messages())
+    said = said || FormatMessage(message) == "Warning 9011: using the phrases of an earlier build ('GUIDE.PH')";
+  EXPECT_TRUE(said);
+
+  // No compression: no phrase file is written.
+  std::filesystem::remove("GUIDE.PH");
+  WriteFile("GUIDE.HPJ", "[FILES]\nGUIDE.RTF\n");
+  ASSERT_EQ(Compile().status, 0);
+  EXPECT_FALSE(FileExists("GUIDE.PH"));
 }
 
 }  // namespace

@@ -58,9 +58,15 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
       {"a picture that is there",
        [](std::vector<Link>& l) { l[3] = TextLink(kPicture + "\x82\xFF", {"", "", ""}); },
        [](Files& f) { FileOf(f, "|bm0") = kPictureFile; }, {}, none_b, false, ""},
-      {"a table record is read without its cells",
-       [](std::vector<Link>& l) { l.push_back(Link{0x23, "\x08\x80\x02\x02\x00\x00"s, "cell\0"s}); }, none_f, {},
-       none_b, false, ""},
+      {"a table row of one cell",
+       [](std::vector<Link>& l) {
+         l.push_back(Link{0x23,
+                          "\x2A\x80\x0C"  // TopicSize 21, TopicLength 6
+                          "\x01\x01\xC8\x00\x10\x00"  // one column: width 200, gap 16
+                          "\x00\x00\x00\x00\x00\x00\x80\x00\x00\x00\x00\x82\xFF\xFF\xFF"s,
+                          "cell\0\0"s});
+       },
+       none_f, {}, none_b, false, ""},
       {"a jump into another file names a hash of that file",
        [](std::vector<Link>& l) {
          std::string target = "\x04"s + HashBytes("nowhere") + "other.hlp\0"s;
@@ -74,7 +80,7 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
          std::string target = "\x01"s + HashBytes("second") + "\x03";
          l[3] = TextLink("\xEB\x06\x00"s + target + "\x89\x82\xFF", {"", "x", "", ""});
        },
-       none_f, {}, none_b, false, "a jump into window 3, and |SYSTEM has 0 WINDOW records"},
+       none_f, {}, none_b, false, "a jump into window 3 of 0"},
       {"a jump by topic number", [](std::vector<Link>& l) { l[3] = TextLink("\xE1\x01\x00\x00\x00\x89\xFF"s, {"", "x", ""}); },
        none_f, {}, none_b, false, "hotspots of a Windows 3.0 file"},
       {"jump to a hash |CONTEXT lacks",

@@ -236,9 +236,10 @@ TEST(HelpFileReaderTest, ShowsJumpsIntoOtherFilesAndWindows) {
   std::string hash = HashBytes("second");
   const Case cases[] = {
       {"\x00"s + hash, "[jump %]x[/]\n"},
-      {"\x01"s + hash + "\0"s, "[jump %>#0]x[/]\n"},
-      {"\x04"s + hash + "other.hlp\0"s, "[jump %@other.hlp]x[/]\n"},
-      {"\x06"s + hash + "other.hlp\0second\0"s, "[jump %@other.hlp>second]x[/]\n"},
+      {"\x01"s + hash + "\0"s, "[jump %>0]x[/]\n"},
+      {"\x04"s + hash + "other.hlp\0"s, "[jump %@\"other.hlp\"]x[/]\n"},
+      // The window's name comes before the file's, as the viewer reads them.
+      {"\x06"s + hash + "second\0other.hlp\0"s, "[jump %>\"second\"@\"other.hlp\"]x[/]\n"},
   };
   char hex[16];
   std::snprintf(hex, sizeof hex, "%08X", static_cast<std::uint32_t>(ContextHash("second")));

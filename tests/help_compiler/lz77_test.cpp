@@ -114,3 +114,59 @@ TEST(Lz77Test, DecodesTheFormatsGroupsAndRefusesBrokenOnes) {
     }
   }
 }
+
+// A block's code: as much of the input as fills the room, and no more room
+// left than a trailing flag byte (which decodes to nothing).
+TEST(Lz77Test, APrefixFillsItsRoomAndDecodesToWhatItConsumed) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t room;
+  };
+  const Case cases[] = {
+      {"help text, room for part of it", HelpText(16384), 4084},
+      {"random bytes", RandomBytes(16384, 4, 256), 4084},
+      {"four letters", RandomBytes(16384, 5, 4), 4084},
+      {"room for the whole input", HelpText(3000), 4084},
+      {"a run that fits whole", std::string(16384, 'a'), 4084},
+      {"room for one group's flag only", "abcdef", 1},
+      {"room for one literal", "abcdef", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lz77Block block = Lz77EncodePrefix(c.input, {}, c.room);
+    ASSERT_LE(block.bytes.size(), c.room);
+    Lz77Decoded decoded = Lz77Decode(block.bytes);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_EQ(decoded.data, c.input.substr(0, block.consumed));
+    if (block.consumed < c.input.size()) {
+      EXPECT_GE(block.bytes.size() + 1, c.room);
+      // The room's padding adds nothing: the code fills it, or a flag byte
+      // that starts no item ends it.
+      std::string padded = block.bytes + std::string(c.room - block.bytes.size(), '\0');
+      EXPECT_EQ(Lz77Decode(padded).data, decoded.data);
+    }
+  }
+  EXPECT_EQ(Lz77EncodePrefix(HelpText(20000), {}, SIZE_MAX).bytes, Lz77Encode(HelpText(20000)));
+}
+
+// Bytes kept literal can be changed after encoding: the code's length and
+// its copies stay, and refreshing its literals decodes to the new bytes.
+TEST(Lz77Test, LiteralRangesCanBeSetAfterEncoding) {
+  std::string input = HelpText(12000);
+  std::vector<ByteRange> ranges = {{0, 8}, {100, 112}, {5000, 5004}, {11990, 12000}};
+  Lz77Block block = Lz77EncodePrefix(input, ranges, SIZE_MAX);
+  std::string changed = input;
+  std::mt19937 random(9);
+  for (const ByteRange& range : ranges)
+    for (std::size_t i = range.begin; i < range.end; ++i) changed[i] = static_cast<char>(random());
+  Lz77Block again = Lz77EncodePrefix(changed, ranges, SIZE_MAX);
+  EXPECT_EQ(again.bytes.size(), block.bytes.size());
+  Lz77RefreshLiterals(block.bytes, changed);
+  EXPECT_EQ(block.bytes, again.bytes);
+  Lz77Decoded decoded = Lz77Decode(block.bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  EXPECT_EQ(decoded.data, changed);
+  // Without the ranges the same text is copied from where it was before.
+  EXPECT_LT(Lz77Encode(input).size(), block.bytes.size());
+}

@@ -79,10 +79,8 @@ TEST_F(ProjectFileReaderTest, ReadsEverySectionOfTheGeneratedProject) {
   WriteFile("GUIDE.RTF", "{\\rtf1}");
   WriteFile("license.txt", "free");
   Project project = Read();
-  // Windows and baggage are read and checked, but not written yet.
+  // Baggage is read and checked, but not written yet.
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "Warning 9001: GUIDE.HPJ, line 40: [WINDOWS]: not yet carried into the "
-                         "help file",
                          "Warning 9001: GUIDE.HPJ, line 44: [BAGGAGE]: not yet carried into the "
                          "help file"}));
 
@@ -149,7 +147,7 @@ TEST_F(ProjectFileReaderTest, SectionsKeysAndBlanksAreReadWithoutRegardToCase) {
             "[alias]\n a = b \n[windows]\nsec = , , 1, (255, 0, 0)\n\x1A[junk after Ctrl-Z\n");
   WriteFile("sub/TOPICS.RTF", "{\\rtf1}");
   Project project = Read("sub/Help.hpj");
-  ASSERT_EQ(Lines().size(), 1u);  // [WINDOWS] not yet
+  ASSERT_EQ(Lines().size(), 0u);
   EXPECT_EQ(project.help_file, "sub/HELP.HLP");
   EXPECT_EQ(project.title, "A title");
   EXPECT_EQ(project.copyright, "(c) us");

@@ -45,6 +45,18 @@ std::string Render(const HelpModel& model) {
     for (const Paragraph& paragraph : topic.paragraphs) {
       out += " |";
       if (paragraph.alignment == Alignment::Center) out += "{qc}";
+      if (paragraph.alignment == Alignment::Right) out += "{qr}";
+      std::string layout;
+      const std::pair<const char*, int> spacing[] = {
+          {"sb", paragraph.space_before}, {"sa", paragraph.space_after},   {"sl", paragraph.line_spacing},
+          {"li", paragraph.left_indent},  {"ri", paragraph.right_indent}, {"fi", paragraph.first_indent}};
+      for (const auto& [word, twips] : spacing)
+        if (twips != 0) layout += std::string(layout.empty() ? "" : " ") + word + std::to_string(twips);
+      for (const TabStop& tab : paragraph.tabs)
+        layout += (layout.empty() ? "tx" : " tx") + std::to_string(tab.position) +
+                  (tab.kind == TabKind::Right ? "r" : tab.kind == TabKind::Center ? "c" : "");
+      if (paragraph.non_scrolling) layout += layout.empty() ? "keepn" : " keepn";
+      if (!layout.empty()) out += "{" + layout + "}";
       for (const Inline& piece : paragraph.content) {
         switch (piece.kind) {
           case InlineKind::Text: {
@@ -68,7 +80,8 @@ std::string Render(const HelpModel& model) {
                    (piece.hotspot == HotspotKind::Jump    ? "jump"
                     : piece.hotspot == HotspotKind::Popup ? "popup"
                                                           : "macro") +
-                   ":" + piece.text + " ";
+                   ":" + (piece.hidden ? "%" : "") + piece.text +
+                   (piece.window.empty() ? "" : ">" + piece.window) + (piece.file.empty() ? "" : "@" + piece.file) + " ";
             break;
           case InlineKind::HotspotEnd: out += "]"; break;
         }
@@ -145,6 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
              "[1] |Text", ""},
         Case{"unknown control words, one message", "\\foo a\\bar1 b\\foo c", "[1] |abc",
              "Warning 9002: T.RTF: 3 unknown control word(s) skipped, the first \\foo\n"},
+        Case{"right and justified", "\\qr a\\par\\qj b", "[1] |{qr}a |b", ""},
+        Case{"spacing, indents and tab stops until pard",
+             "\\li720\\ri360\\fi-360\\sb120\\sa240\\sl-280\\tx1440\\tqr\\tx2880\\tqc\\tx4000 a\\par\\pard b",
+             "[1] |{sb120 sa240 sl280 li720 ri360 fi-360 tx1440 tx2880r tx4000c}a |b", ""},
+        Case{"the non-scrolling region", "\\keepn Title\\par\\pard Text\\par\\keepn Late\\par",
+             "[1] |{keepn}Title |Text |Late",
+             "Warning 4813: T.RTF, topic 1: non-scrolling paragraph after the scrolling region: it scrolls\n"},
+        Case{"jumps into windows and other files, hidden hotspots",
+             "{\\uldb a}{\\v x>win}{\\uldb b}{\\v y@other.hlp}{\\ul c}{\\v %z}{\\uldb d}{\\v w@f.hlp>sec}",
+             "[1] |[jump:x>win a][jump:y@other.hlp b][popup:%z c][jump:w>sec@f.hlp d]", ""},
+        Case{"embedded windows are left out", "a\\{ewc my.dll, W, data\\}b", "[1] |ab",
+             "Warning 9005: T.RTF, topic 1: embedded window \\{ewc\\} not supported: left out\n"},
+        Case{"a topic of footnotes alone gets an empty paragraph", "#{\\footnote a}\\page\n#{\\footnote b}${\\footnote B}",
+             "[1 #a] | || [2 #b $B] |", ""},
+        Case{"NUL bytes are no text", std::string("a\0b", 3) + "\\'00c\\{bmc x" + std::string("\0", 1) + ".bmp\\}",
+             "[1] |abc<bmc:x.bmp>", ""},
         Case{"a long footnote is cut", "${\\footnote " + std::string(1030, 'x') + "}y",
              "[1 $" + std::string(1023, 'x') + "] |y",
              "Warning 4211: T.RTF, topic 1: footnote longer than 1023 characters: cut\n"}),

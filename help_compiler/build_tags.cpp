@@ -1,0 +1,51 @@
+#include "help_compiler/build_tags.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+
+#include "help_compiler/topic_messages.h"
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+}  // namespace
+
+void SelectBuildTopics(const Project& project, HelpModel& model, Diagnostics& diagnostics) {
+  std::set<std::string> declared;
+  for (const ProjectName& tag : project.build_tags) declared.insert(Upper(tag.name));
+  std::vector<Topic> kept;
+  kept.reserve(model.topics.size());
+  for (Topic& topic : model.topics) {
+    std::set<std::string> tags;
+    for (const SourceText& footnote : topic.build_tags) {
+      // One footnote may give several tags, separated by ';'.
+      for (std::size_t begin = 0; begin <= footnote.text.size();) {
+        std::size_t end = std::min(footnote.text.find(';', begin), footnote.text.size());
+        std::string tag = Upper(Trim(footnote.text.substr(begin, end - begin)));
+        begin = end + 1;
+        if (tag.empty()) continue;
+        if (!declared.count(tag)) {
+          diagnostics.Warning(topic_message::kBuildTagUndeclared, topic_message::kBuildTagUndeclaredLevel,
+                              {topic.file, 0, topic.number, footnote.source_line},
+                              "build tag '" + tag + "' is not in [BUILDTAGS]");
+          continue;
+        }
+        tags.insert(tag);
+      }
+    }
+    if (tags.empty() || !project.build || project.build->Holds(tags)) kept.push_back(std::move(topic));
+  }
+  model.topics = std::move(kept);
+}

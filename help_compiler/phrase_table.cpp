@@ -1,0 +1,258 @@
+#include "help_compiler/phrase_table.h"
+
+#include <algorithm>
+
+#include "help_compiler/byte_writer.h"
+#include "help_compiler/lz77.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == ' ' || c == '\0'; }
+
+// A byte that a reader of coded text takes for the first half of a code.
+bool IsCodeByte(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x01 && u <= 0x0F;
+}
+
+bool Usable(std::string_view phrase) {
+  if (phrase.size() < kMinPhraseLength) return false;
+  for (char c : phrase)
+    if (IsCodeByte(c) || c == '\0' || c == '\r' || c == '\n') return false;
+  return phrase.front() != ' ' && phrase.back() != ' ';
+}
+
+std::size_t WordEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && !IsSeparator(text[at])) ++at;
+  return at;
+}
+
+class PhraseCounter {
+ public:
+  bool Full() const { return seen_ >= kPhraseSampleSize; }
+
+  // Words and pairs of words joined by one space.
+  void Add(std::string_view text) {
+    if (Full()) return;
+    std::size_t at = 0;
+    std::string_view previous;
+    while (at < text.size()) {
+      if (IsSeparator(text[at])) {
+        if (text[at] == '\0' || (at > 0 && text[at - 1] == ' ')) previous = {};
+        ++at;
+        continue;
+      }
+      std::size_t end = WordEnd(text, at);
+      std::string_view word = text.substr(at, end - at);
+      if (recounting_) {
+        at = CountLongest(text, at, end);
+        continue;
+      }
+      if (Usable(word)) Count(word);
+      if (!previous.empty()) {
+        std::size_t begin = previous.data() - text.data();
+        std::string_view pair = text.substr(begin, end - begin);
+        if (Usable(pair)) Count(pair);
+      }
+      previous = word;
+      at = end;
+    }
+    seen_ += text.size();
+  }
+
+  // The candidates that save most, at most `max_phrases`, in no order.
+  std::vector<std::string> Best(std::size_t max_phrases) const {
+    struct Candidate {
+      const std::string* text;
+      std::size_t saving;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(counts_.size());
+    // A use saves the phrase and its space less the code; the phrase costs
+    // its text and offset in |Phrases.
+    for (const auto& [text, uses] : counts_) {
+      std::size_t gain = uses * (text.size() - 1);
+      std::size_t cost = text.size() + 2;
+      if (gain > cost) candidates.push_back({&text, gain - cost});
+    }
+    auto better = [](const Candidate& a, const Candidate& b) {
+      if (a.saving != b.saving) return a.saving > b.saving;
+      return *a.text < *b.text;
+    };
+    std::size_t keep = std::min(max_phrases, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + keep, candidates.end(), better);
+    std::vector<std::string> phrases;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < keep; ++i) {
+      const std::string& text = *candidates[i].text;
+      if (size + text.size() + 2 > kMaxPhraseTextSize) continue;
+      size += text.size() + 2;
+      phrases.push_back(text);
+    }
+    return phrases;
+  }
+
+  // Counts again, of `candidates`, only the uses that coding would make:
+  // the longest phrase at each word, so that a pair and its words do not
+  // both count the same text.
+  void Recount(const std::vector<std::string>& candidates) {
+    counts_.clear();
+    for (const std::string& candidate : candidates) counts_.try_emplace(candidate);
+    seen_ = 0;
+    recounting_ = true;
+  }
+
+ private:
+  // Where coding would put a phrase at the word [at, end): the pair of
+  // words or the word, counted; returns where coding goes on.
+  std::size_t CountLongest(std::string_view text, std::size_t at, std::size_t end) {
+    if (end + 1 < text.size() && text[end] == ' ' && !IsSeparator(text[end + 1])) {
+      std::size_t second = WordEnd(text, end + 1);
+      auto hit = counts_.find(std::string(text.substr(at, second - at)));
+      if (hit != counts_.end()) {
+        ++hit->second;
+        return second;
+      }
+    }
+    auto hit = counts_.find(std::string(text.substr(at, end - at)));
+    if (hit != counts_.end()) ++hit->second;
+    return end;
+  }
+
+  void Count(std::string_view phrase) { ++counts_[std::string(phrase)]; }
+  std::unordered_map<std::string, std::size_t> counts_;
+  bool recounting_ = false;
+  std::size_t seen_ = 0;
+};
+
+void CountParagraphs(const std::vector<Paragraph>& paragraphs, PhraseCounter& counter) {
+  for (const Paragraph& paragraph : paragraphs) {
+    for (const Inline& piece : paragraph.content)
+      if (piece.kind == InlineKind::Text) counter.Add(piece.text);
+    for (const TableRow& row : paragraph.table_row)
+      for (const std::vector<Paragraph>& cell : row.cells) CountParagraphs(cell, counter);
+    if (counter.Full()) return;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void CountModel(const HelpModel& model, PhraseCounter& counter) {
+  for (const Topic& topic : model.topics) {
+    if (topic.title) counter.Add(topic.title->text);
+    for (const SourceText& macro : topic.entry_macros) counter.Add(macro.text);
+    CountParagraphs(topic.paragraphs, counter);
+    if (counter.Full()) break;
+  }
+}
+
+}  // namespace
+
+// Two passes over the sample: every word and pair, then the best twice as
+// many as will be kept, counted as coding would use them.
+std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_phrases) {
+  max_phrases = std::min(max_phrases, kMaxPhrases);
+  PhraseCounter counter;
+  CountModel(model, counter);
+  counter.Recount(counter.Best(2 * max_phrases));
+  CountModel(model, counter);
+  std::vector<std::string> phrases = counter.Best(max_phrases);
+  std::sort(phrases.begin(), phrases.end());
+  return phrases;
+}
+
+PhraseEncoder::PhraseEncoder(const std::vector<std::string>& phrases) : phrases_(phrases) {
+  if (phrases_.size() > kMaxPhrases) phrases_.resize(kMaxPhrases);
+  for (std::size_t i = 0; i < phrases_.size(); ++i) index_.emplace(phrases_[i], i);
+}
+
+std::string PhraseEncoder::Encode(std::string_view text) const {
+  if (index_.empty() || std::any_of(text.begin(), text.end(), IsCodeByte)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  bool replaced = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (IsSeparator(text[at])) {
+      out.push_back(text[at++]);
+      continue;
+    }
+    std::size_t end = WordEnd(text, at);
+    // The longest phrase first: two words, then one.
+    std::size_t phrase_end = 0;
+    std::size_t index = 0;
+    if (end + 1 < text.size() && text[end] == ' ' && !IsSeparator(text[end + 1])) {
+      std::size_t second = WordEnd(text, end + 1);
+      auto hit = index_.find(text.substr(at, second - at));
+      if (hit != index_.end()) {
+        phrase_end = second;
+        index = hit->second;
+      }
+    }
+    if (phrase_end == 0) {
+      auto hit = index_.find(text.substr(at, end - at));
+      if (hit != index_.end()) {
+        phrase_end = end;
+        index = hit->second;
+      }
+    }
+    if (phrase_end == 0) {
+      out.append(text.substr(at, end - at));
+      at = end;
+      continue;
+    }
+    unsigned code = 0x100 + 2 * static_cast<unsigned>(index);
+    if (phrase_end < text.size() && text[phrase_end] == ' ') {
+      ++code;
+      ++phrase_end;
+    }
+    out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
+    replaced = true;
+    at = phrase_end;
+  }
+  return replaced && out.size() < text.size() ? out : std::string(text);
+}
+
+std::string PhrasesFile(const std::vector<std::string>& phrases) {
+  std::string text;
+  for (const std::string& phrase : phrases) text += phrase;
+  std::string out;
+  AppendU16(out, static_cast<std::uint32_t>(phrases.size()));
+  AppendU16(out, 0x0100);
+  AppendU32(out, static_cast<std::uint32_t>(text.size()));
+  std::uint32_t offset = static_cast<std::uint32_t>(2 * (phrases.size() + 1));
+  AppendU16(out, offset);
+  for (const std::string& phrase : phrases) {
+    offset += static_cast<std::uint32_t>(phrase.size());
+    AppendU16(out, offset);
+  }
+  return out + Lz77Encode(text);
+}
+
+std::string PhraseFileText(const std::vector<std::string>& phrases) {
+  std::string out;
+  for (const std::string& phrase : phrases) out += phrase + "\r\n";
+  return out;
+}
+
+std::vector<std::string> ReadPhraseFileText(std::string_view text) {
+  std::vector<std::string> phrases;
+  std::size_t size = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at = end + 1;
+    if (!Usable(line) || phrases.size() == kMaxPhrases || size + line.size() + 2 > kMaxPhraseTextSize)
+      continue;
+    size += line.size() + 2;
+    phrases.emplace_back(line);
+  }
+  std::sort(phrases.begin(), phrases.end());
+  phrases.erase(std::unique(phrases.begin(), phrases.end()), phrases.end());
+  return phrases;
+}

@@ -1,0 +1,64 @@
+// Phrase compression (COMPRESS=HIGH): the phrases that the text uses most,
+// stored once in |Phrases; each use in a LinkData2 (topic titles, entry
+// macros, the text) becomes a two-byte code, 0x0100 + 2 × index, plus one
+// when a space follows the phrase. LZ77 then compresses the coded blocks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "help_compiler/help_model.h"
+
+// Codes run from 0x0100 to 0x0FFF: at most 1920 phrases. Their text and
+// offsets must fit the 16-bit offsets of |Phrases.
+constexpr std::size_t kMaxPhrases = 1920;
+constexpr std::size_t kMaxPhraseTextSize = 60000;
+constexpr std::size_t kMinPhraseLength = 2;
+
+// Counts the words and pairs of words of the text, then the best of them
+// again as coding would use them (a pair's words are not counted where the
+// pair is used), and keeps those that save most: uses × (length − 1), a code
+// standing for the phrase and its space, less the phrase's own size.
+// Only the first kPhraseSampleSize bytes of text are counted, so that time
+// stays linear and memory bounded on large projects; the result is sorted
+// by bytes, and the same text always gives the same phrases.
+constexpr std::size_t kPhraseSampleSize = 4 << 20;
+std::vector<std::string> ChoosePhrases(const HelpModel& model,
+                                       std::size_t max_phrases = kMaxPhrases);
+
+// Replaces phrases in LinkData2 bytes. Words are separated by spaces (and
+// NULs); a phrase replaces a whole word, or two words and the space between.
+class PhraseEncoder {
+ public:
+  explicit PhraseEncoder(const std::vector<std::string>& phrases);
+  PhraseEncoder(const PhraseEncoder&) = delete;  // the index points into its phrases
+  PhraseEncoder& operator=(const PhraseEncoder&) = delete;
+
+  // The stored form of `text`: coded when that is shorter; `text` itself
+  // when nothing was replaced or when `text` holds a byte 0x01..0x0F, which
+  // a reader would take for a code.
+  std::string Encode(std::string_view text) const;
+
+  bool empty() const { return index_.empty(); }
+
+ private:
+  std::vector<std::string> phrases_;
+  std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+// The content of |Phrases, 3.1 layout: count, 0x0100, the decoded size of the
+// phrase text, the offsets (the first is 2 × (count + 1)), then the phrase
+// text LZ77-compressed.
+std::string PhrasesFile(const std::vector<std::string>& phrases);
+
+// The phrase file beside the project (GUIDE.PH): the phrases as plain text,
+// one a line (CR LF), sorted by bytes.
+std::string PhraseFileText(const std::vector<std::string>& phrases);
+
+// Reads a phrase file: one phrase a line (LF or CR LF); empty lines, lines
+// shorter than a phrase can be, and those beyond the table's limits are
+// left out; the rest sorted by bytes without repeats.
+std::vector<std::string> ReadPhraseFileText(std::string_view text);

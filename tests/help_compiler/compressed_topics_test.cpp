@@ -1,0 +1,155 @@
+// COMPRESS=MEDIUM: LZ77 topic blocks cut by the size of their code, on
+// several threads. What the compiler meant against what the reader finds.
+#include <gtest/gtest.h>
+
+#include "help_compiler/help_file_writer.h"
+#include "help_compiler/lz77.h"
+#include "help_compiler/topic_layout.h"
+#include "tests/help_compiler/round_trip.h"
+
+namespace {
+
+Inline Text(std::string text) {
+  Inline piece;
+  piece.text = std::move(text);
+  return piece;
+}
+
+Inline Piece(InlineKind kind, std::string text = {}) {
+  Inline piece;
+  piece.kind = kind;
+  piece.text = std::move(text);
+  return piece;
+}
+
+// Text of a few words, like help text: it compresses about twice.
+std::string Words(std::uint32_t& seed, std::size_t count) {
+  static const char* const kWords[] = {"the", "help", "topic", "window", "jump", "file", "a", "menu",
+                                       "press", "button", "to", "open", "compiler", "context"};
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += kWords[(seed >> 16) % std::size(kWords)];
+    text += ' ';
+  }
+  return text;
+}
+
+// Topics of every kind that moves a block's end: help text, text that does
+// not compress, a paragraph of one letter (16 KB of it take a few hundred
+// bytes of code), runs of short topics (with `empty`, of topics without a
+// paragraph), browse links and jumps across the file.
+HelpModel Mixed(int topics, bool empty = false) {
+  HelpModel model;
+  model.faces = {{"Arial", 3}};
+  std::uint32_t seed = 11;
+  for (int t = 0; t < topics; ++t) {
+    Topic topic;
+    topic.file = "T.RTF";
+    topic.number = t + 1;
+    topic.context_strings = {{"topic_" + std::to_string(t), 1}};
+    topic.title = SourceText{"Topic " + std::to_string(t), 1};
+    topic.keywords = {{"every", 1}};
+    topic.browse = {{"all:" + std::to_string(100000 + (t * 7919) % topics), 1}};
+    int kind = t % 9;
+    if (kind == 3 || kind == 4) {  // two in a row
+      if (!empty) topic.paragraphs.emplace_back();
+      model.topics.push_back(std::move(topic));
+      continue;
+    }
+    Paragraph paragraph;
+    if (kind == 5) {
+      std::string noise;
+      for (int i = 0; i < 3000; ++i) noise += static_cast<char>(0x20 + ((seed = seed * 1103515245u + 12345u) >> 16) % 95);
+      paragraph.content.push_back(Text(noise));
+    } else if (t == 40) {
+      paragraph.content.push_back(Text(std::string(29000, 'z')));
+    } else {
+      paragraph.content.push_back(Text(Words(seed, 20 + t % 300)));
+    }
+    paragraph.content.push_back(Piece(InlineKind::HotspotBegin, "topic_" + std::to_string((t * 31) % topics)));
+    paragraph.content.push_back(Text("see also"));
+    paragraph.content.push_back(Piece(InlineKind::HotspotEnd));
+    topic.paragraphs = {paragraph, paragraph};
+    model.topics.push_back(std::move(topic));
+  }
+  return model;
+}
+
+Project MediumProject() {
+  Project project;
+  project.name = "T.HPJ";
+  project.title = "Compressed";
+  project.compression = Compression::Medium;
+  return project;
+}
+
+HelpFile ReadBack(const std::string& bytes) {
+  HelpFileRead read = ReadHelpFile(bytes);
+  EXPECT_TRUE(read.file) << read.error;
+  return read.file ? std::move(*read.file) : HelpFile{};
+}
+
+}  // namespace
+
+TEST(CompressedTopicsTest, AMediumFileIsReadBackAsItWasMeant) {
+  HelpModel model = Mixed(2000);
+  Project project = MediumProject();
+  Diagnostics diagnostics;
+  std::string bytes = BuildHelpFile(project, model, diagnostics);
+  ASSERT_FALSE(bytes.empty());
+  HelpFile help = ReadBack(bytes);
+  EXPECT_EQ(help.system.flags, 4);
+  round_trip::ExpectReadBack(project, model, help);
+
+  project.compression = Compression::None;
+  std::string raw = BuildHelpFile(project, model, diagnostics);
+  EXPECT_LT(bytes.size(), raw.size() * 3 / 4);
+}
+
+// Every block's code fits its 4084 bytes and decodes to at most 16 KB; a
+// block from which a record goes on into the next leaves no room a reader
+// would decode as more bytes; no header is the last record of its block.
+TEST(CompressedTopicsTest, EveryBlockFitsAndRecordsGoOnOnlyFromAFullBlock) {
+  HelpModel model = Mixed(600, true);
+  Diagnostics diagnostics;
+  TopicLayout layout = LayOutTopics(model, {}, diagnostics, TopicBlockCoding::Lz77, 3);
+  ASSERT_GT(layout.blocks.size(), 20u);
+  for (std::size_t b = 0; b < layout.blocks.size(); ++b) {
+    SCOPED_TRACE("block " + std::to_string(b));
+    const TopicBlock& block = layout.blocks[b];
+    ASSERT_LE(block.code.size(), kRawBlockCapacity);
+    std::string padded = block.code + std::string(kRawBlockCapacity - block.code.size(), '\0');
+    Lz77Decoded decoded = Lz77Decode(padded);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    std::string_view body = std::string_view(layout.stream).substr(block.start, block.end - block.start);
+    ASSERT_LE(body.size(), kMaxDecodedBlock);
+    EXPECT_EQ(std::string_view(decoded.data).substr(0, body.size()), body);
+    bool continued = b + 1 < layout.blocks.size() &&
+                     layout.blocks[b + 1].first_topic_link != static_cast<std::int32_t>((b + 1) * 0x4000 + 12);
+    if (continued) {
+      EXPECT_EQ(decoded.data.size(), body.size());
+    }
+  }
+  HelpFile help = ReadBack(BuildHelpFile(MediumProject(), model, diagnostics));
+  for (std::size_t l = 0; l + 2 < help.links.size(); ++l) {
+    if (help.links[l].record_type == 2) {
+      EXPECT_EQ(help.links[l].position >> 14, help.links[l + 1].position >> 14) << "link " << l;
+    }
+  }
+}
+
+TEST(CompressedTopicsTest, TheSameBytesWithAnyNumberOfThreads) {
+  HelpModel model = Mixed(1500);
+  BrowseLinks browse;
+  for (int t = 0; t < 1500; ++t) {
+    browse.previous.push_back(t == 0 ? -1 : (t * 17) % 1500);
+    browse.next.push_back(t == 1499 ? -1 : (t * 13) % 1500);
+  }
+  Diagnostics diagnostics;
+  std::string one = TopicFile(LayOutTopics(model, browse, diagnostics, TopicBlockCoding::Lz77, 1));
+  for (std::size_t threads : {2u, 5u, 16u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EXPECT_EQ(TopicFile(LayOutTopics(model, browse, diagnostics, TopicBlockCoding::Lz77, threads)), one);
+  }
+}
