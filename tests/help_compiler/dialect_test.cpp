@@ -10,6 +10,7 @@
 
 #include "help_compiler/dump.h"
 #include "help_compiler/help_compiler.h"
+#include "help_compiler/help_file_check.h"
 #include "help_compiler/help_file_reader.h"
 #include "tests/help_compiler/help_file_fixtures.h"
 #include "tests/support/test_folder.h"
@@ -133,6 +134,30 @@ TEST_F(DialectTest, WindowRecordsAreNinetyBytesInTheProjectsOrder) {
   // type, name, caption, x, y, width, height, rgb; no maximize, no rgb-nsr.
   EXPECT_EQ(note.flags, 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40 | 0x100);
   EXPECT_EQ(note.rgb, 0x00E0FFFFu);  // COLORREF 0x00BBGGRR
+}
+
+// The same topics, windows and jumps whatever the compression.
+TEST_F(DialectTest, CompressedFilesHoldTheSameTopicsAndWindows) {
+  HelpFileRead plain = ReadHelpFile(ReadFile("DIALECT.HLP"));
+  ASSERT_TRUE(plain.file) << plain.error;
+  for (const char* compress : {"MEDIUM", "HIGH"}) {
+    SCOPED_TRACE(compress);
+    std::string project = kProject;
+    project.insert(project.find("[FILES]"), std::string("COMPRESS=") + compress + "\n");
+    WriteFile("PACKED.HPJ", Crlf(project));
+    Diagnostics diagnostics;
+    ASSERT_EQ(CompileHelpProject("PACKED.HPJ", diagnostics).status, 0);
+    HelpFileRead packed = ReadHelpFile(ReadFile("PACKED.HLP"));
+    ASSERT_TRUE(packed.file) << packed.error;
+    EXPECT_EQ(CheckHelpFile(*packed.file), std::vector<std::string>{});
+    ASSERT_EQ(packed.file->topics.size(), plain.file->topics.size());
+    for (std::size_t t = 0; t < plain.file->topics.size(); ++t) {
+      EXPECT_EQ(TopicText(packed.file->topics[t]), TopicText(plain.file->topics[t]));
+      EXPECT_EQ(packed.file->topics[t].non_scroll == -1, plain.file->topics[t].non_scroll == -1);
+    }
+    ASSERT_EQ(packed.file->windows.size(), 2u);
+    EXPECT_EQ(packed.file->windows[1].caption, "Note");
+  }
 }
 
 }  // namespace
