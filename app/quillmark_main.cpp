@@ -4,6 +4,7 @@
 //   quillmark configure NAME [--editor CMD]   store the settings
 //   quillmark dump FILE.HLP             show and check a help file
 //   quillmark hc PROJECT                compile a help project into a help file
+//   quillmark build [SOURCE] [--werror] compile, then the help compiler on the project file
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -14,6 +15,8 @@
 
 #include "compiler/build_driver.h"
 #include "compiler/messages.h"
+#include "app/build_command.h"
+#include "app/hc_command.h"
 #include "help_compiler/dump.h"
 #include "help_compiler/help_compiler.h"
 #include "platform/os/standard_streams.h"
@@ -90,10 +93,16 @@ int main(int argc, char** argv) {
   CLI::App* dump = app.add_subcommand("dump", "Show what a help file holds and check it against the format");
   dump->add_option("FILE", help_file, "the help file (FILE.HLP)")->required();
   std::string project;
-  CLI::App* hc = app.add_subcommand(
-      "hc", "Compile the help project PROJECT into a help file (PROJECT.HLP beside it)");
-  hc->add_option("PROJECT", project, "the project file (guide, GUIDE.HPJ, docs/guide.hpj)")
-      ->required();
+  CLI::App* hc = app.add_subcommand("hc", kHelpCompilerDescription);
+  AddProjectArgument(*hc, project);
+
+  std::optional<std::string> build_source;
+  bool warnings_are_errors = false;
+  CLI::App* build = app.add_subcommand(
+      "build", "Compile SOURCE (or the stored metascript), then its project file into a help file");
+  build->add_option("SOURCE", build_source, "the metascript (guide, guide.src, docs/guide)");
+  build->add_flag("--werror", warnings_are_errors,
+                  "treat warnings as errors: the help file is not written (the last one stays)");
 
   try {
     app.parse(argc, argv);
@@ -104,5 +113,6 @@ int main(int argc, char** argv) {
   if (compile->parsed()) return Compile(source);
   if (dump->parsed()) return RunDump(help_file, std::cout, std::cerr);
   if (hc->parsed()) return CompileHelpProject(project);
+  if (build->parsed()) return BuildHelp(build_source, warnings_are_errors);
   return Configure(name, editor);
 }

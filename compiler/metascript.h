@@ -118,6 +118,11 @@ class ScriptReader {
 
   bool failed() const { return failed_; }
 
+  // The file being read, as the metascript or its .INCLUDE line names it,
+  // and the number of the line last taken from it.
+  const std::string& file_name() const { return name_; }
+  size_t line_number() const { return line_number_; }
+
   // For the topic file pass, which takes its lines a chunk at a time and
   // makes the text of several chunks at once. The pass reads the chunks
   // (see TextChunk) of the file that input() gives, null when the input has

@@ -1,5 +1,10 @@
 #include "compiler/segment_queue.h"
 
+SegmentQueue::SegmentQueue(size_t most, OutputFile& out, bool marks)
+    : segments_(most), written_(most), out_(out) {
+  for (TopicSegment& segment : segments_) segment.KeepMarks(marks);
+}
+
 SegmentQueue::~SegmentQueue() {
   Discard();
   for (size_t ticket : written_) out_.WaitWritten(ticket);
@@ -22,8 +27,8 @@ bool SegmentQueue::WaitEarliest() {
   return pending_.front().made;
 }
 
-void SegmentQueue::JoinEarliest(TopicState& topic) {
-  written_[pending_.front().slot] = earliest().Join(out_, topic);
+void SegmentQueue::JoinEarliest(TopicState& topic, const MarkPlace& place) {
+  written_[pending_.front().slot] = earliest().Join(out_, topic, place);
 }
 
 void SegmentQueue::Discard() {

@@ -13,8 +13,9 @@
 
 class SegmentQueue {
  public:
-  // At most `most` segments at once, joined to `out`.
-  SegmentQueue(size_t most, OutputFile& out) : segments_(most), written_(most), out_(out) {}
+  // At most `most` segments at once, joined to `out`; with `marks`, each
+  // notes where it writes its topics and hotspots.
+  SegmentQueue(size_t most, OutputFile& out, bool marks = false);
   // Waits for the segments being made, and for the text lent to the file
   // to be written.
   ~SegmentQueue();
@@ -34,7 +35,7 @@ class SegmentQueue {
   size_t earliest_block() const { return pending_.front().block; }
 
   // Joins the earliest segment, once it is made, to the file.
-  void JoinEarliest(TopicState& topic);
+  void JoinEarliest(TopicState& topic, const MarkPlace& place = {});
 
   // Done with the earliest segment.
   void Done() { pending_.pop_front(); }

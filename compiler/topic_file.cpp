@@ -81,6 +81,15 @@ WorkQueue& Makers() {
   return makers;
 }
 
+// Where the pass notes which metascript lines wrote the topics and hotspots;
+// null when nobody asked.
+TopicLineMap* g_topic_lines = nullptr;
+
+// Where the topics and hotspots of the chunk that `reader` is at go.
+MarkPlace PlaceOfChunk(const ScriptReader& reader) {
+  return {g_topic_lines, reader.file_name(), reader.line_number()};
+}
+
 enum class Next { Chunk, File, Stop };
 
 // What follows a chunk whose text has been written: the next chunk, the
@@ -124,7 +133,7 @@ Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, To
   size_t planned = TextChunk::Blocks(input.size()) + 1;
   for (size_t block = 0;;) {
     if (workers == nullptr) {
-      direct.Write(fd, block, out, topic);
+      direct.Write(fd, block, out, topic, PlaceOfChunk(reader));
       block = direct.next_block();
       Next next = AfterSegment(direct, reader, out, segments);
       if (next != Next::Chunk) return next;
@@ -132,7 +141,7 @@ Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, To
     }
     while (!segments.full() && (block < planned || segments.empty())) segments.Start(fd, block++, *workers);
     if (segments.WaitEarliest()) {
-      segments.JoinEarliest(topic);
+      segments.JoinEarliest(topic, PlaceOfChunk(reader));
       Next next = AfterSegment(segments.earliest(), reader, out, segments);
       if (next != Next::Chunk) return next;
       segments.Done();
@@ -141,7 +150,7 @@ Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, To
       // The blocks they span hold none of their own, and are not made.
       size_t long_block = segments.earliest_block();
       segments.Discard();
-      direct.Write(fd, long_block, out, topic, workers);
+      direct.Write(fd, long_block, out, topic, PlaceOfChunk(reader), workers);
       block = direct.next_block();
       Next next = AfterSegment(direct, reader, out, segments);
       if (next != Next::Chunk) return next;
@@ -152,8 +161,10 @@ Next WriteFile(const TextInput& input, ScriptReader& reader, OutputFile& out, To
 // Writes the topics of the metascript and the files it includes. False
 // when the pass failed (shown): a write or an include.
 bool WriteTopics(ScriptReader& reader, OutputFile& out, TopicState& topic) {
-  SegmentQueue segments(SegmentsAtOnce(), out);
+  bool marks = g_topic_lines != nullptr;
+  SegmentQueue segments(SegmentsAtOnce(), out, marks);
   TopicSegment direct;
+  direct.KeepMarks(marks);
   while (TextInput* input = reader.input()) {
     bool large = input->size() > TextChunk::BlockSize();
     if (WriteFile(*input, reader, out, topic, segments, direct, large ? &Makers() : nullptr) ==
@@ -166,6 +177,8 @@ bool WriteTopics(ScriptReader& reader, OutputFile& out, TopicState& topic) {
 
 }  // namespace
 
+void KeepTopicLines(TopicLineMap* map) { g_topic_lines = map; }
+
 void CreateTitle(OutputFile& OutFile, std::string_view Title) {
   WriteLine(OutFile, "${\\footnote ");
   WriteLine(OutFile, Title);
@@ -173,6 +186,7 @@ void CreateTitle(OutputFile& OutFile, std::string_view Title) {
 }
 
 int CreateHelpFromMetascript(const std::string& InFilename, const std::string& OutFilename) {
+  if (g_topic_lines != nullptr) g_topic_lines->Clear();
   ScriptReader reader;
   if (!reader.Open(InFilename)) {
     ReportError(IDS_SCRIPT_OPEN, InFilename);
@@ -192,6 +206,8 @@ int CreateHelpFromMetascript(const std::string& InFilename, const std::string& O
   }
 
   if (topic.InTopic) WriteLine(out, "\\page");
+  // The closing topic starts on the line after this one.
+  if (g_topic_lines != nullptr) g_topic_lines->EndAt(out.newlines() + 2);
   for (std::string_view text : kClosingTopic) WriteLine(out, text);
   return out.Close() ? -1 : 0;
 }

@@ -34,7 +34,8 @@ bool TopicSegment::Make(int fd, size_t block) {
   return read;
 }
 
-void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topic, WorkQueue* helpers) {
+void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topic, const MarkPlace& place,
+                         WorkQueue* helpers) {
   out_ = &out;
   in_topic_known_ = title_known_ = true;
   in_topic_ = topic.InTopic;
@@ -46,10 +47,15 @@ void TopicSegment::Write(int fd, size_t block, OutputFile& out, TopicState& topi
   read_failed_ = chunk_.read_failed();
   next_block_ = chunk_.next_block();
   Update(topic);
+  if (place.map == nullptr) return;
+  // Written to the file: the line ends counted are the file's.
+  for (const TopicMark& mark : marks_) Place(mark, mark.newlines + 1, place);
 }
 
 void TopicSegment::Run(const TextChunk& chunk) {
   title_at_ = page_at_ = std::string::npos;
+  marks_.clear();
+  mark_names_.clear();
   named_ = false;
   kept_.Clear();
   kept_all_ = true;
@@ -90,28 +96,42 @@ void TopicSegment::Run(const TextChunk& chunk) {
       include_word_end_ = line.StartNext;
       break;
     }
-    Dispatch(line);
+    Dispatch(line, lines);
   }
   lines_ = lines;
 }
 
-size_t TopicSegment::Join(OutputFile& out, TopicState& topic) const {
+size_t TopicSegment::Join(OutputFile& out, TopicState& topic, const MarkPlace& place) const {
   std::string_view text = text_.gathered();
-  size_t written = 0;
   size_t ticket = 0;
+  size_t from = 0;           // the text not yet written
+  size_t from_newlines = 0;  // the line ends before it
+  size_t next_mark = 0;
+  // Writes the text up to `to`, which `to_newlines` line ends precede, and
+  // places the topics and hotspots written in it.
+  auto write_to = [&](size_t to, size_t to_newlines) {
+    size_t before = out.newlines();
+    ticket = std::max(ticket, out.WriteGathered(text.substr(from, to - from), to_newlines - from_newlines));
+    for (; place.map != nullptr && next_mark < marks_.size() && marks_[next_mark].offset <= to; ++next_mark) {
+      const TopicMark& mark = marks_[next_mark];
+      Place(mark, before + mark.newlines - from_newlines + 1, place);
+    }
+    from = to;
+    from_newlines = to_newlines;
+  };
   // A title goes in where it is marked, when the topic has none yet.
   if (title_at_ != std::string::npos && !topic.TopicHasTitle) {
-    ticket = out.WriteGathered(text.substr(0, title_at_));
+    write_to(title_at_, title_newlines_);
     CreateTitle(out, topic.TopicName);
-    written = title_at_;
   }
   // The close of the topic before stands in the text already, since there
   // nearly always is one; it goes out when there is none.
   if (page_at_ != std::string::npos && !topic.InTopic) {
-    ticket = std::max(ticket, out.WriteGathered(text.substr(written, page_at_ - written)));
-    written = page_at_ + kPageLength;
+    write_to(page_at_, page_newlines_);
+    from = page_at_ + kPageLength;
+    from_newlines = page_newlines_ + 1;
   }
-  ticket = std::max(ticket, out.WriteGathered(text.substr(written)));
+  write_to(text.size(), text_.newlines());
   Update(topic);
   return ticket;
 }
@@ -130,9 +150,45 @@ void TopicSegment::WriteRest(std::string_view open, const ScriptLine& line, std:
   WriteLinePiece(*out_, close);
 }
 
-void TopicSegment::StartTopic(ScriptLine& line) {
+// Notes where the topic or hotspot of line `number` of the chunk is
+// written, with its names.
+void TopicSegment::Mark(size_t number, bool hotspot, std::string_view name, std::string_view text) {
+  size_t offset = out_ == &text_ ? text_.gathered().size() : 0;
+  marks_.push_back({offset, out_->newlines(), number, hotspot, mark_names_.size(), name.size(), text.size()});
+  mark_names_ += name;
+  mark_names_ += text;
+}
+
+// The same for a hotspot: its target (a context string or a macro) and its
+// text without the spaces at its ends, as WriteHotspot reads them.
+void TopicSegment::MarkHotspot(const ScriptLine& line, size_t number) {
+  if (!keep_marks_) return;
+  std::string_view target;
+  size_t k = ParseView(line.NextLine, ' ', '\n', line.StartNext, target);
+  std::string_view text;
+  ParseView(line.NextLine, '"', '"', k + 1, text);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
+  Mark(number, true, target, text);
+}
+
+// Adds `mark`, written on line `topic_line` of the topic file, to the map.
+void TopicSegment::Place(const TopicMark& mark, size_t topic_line, const MarkPlace& place) const {
+  std::string_view names =
+      std::string_view(mark_names_).substr(mark.name_at, mark.name_size + mark.text_size);
+  std::string_view name = names.substr(0, mark.name_size);
+  size_t script_line = place.line_before + mark.line;
+  if (mark.hotspot) {
+    place.map->AddHotspot(topic_line, place.file, script_line, name, names.substr(mark.name_size));
+  } else {
+    place.map->AddTopic(topic_line, place.file, script_line, name);
+  }
+}
+
+void TopicSegment::StartTopic(ScriptLine& line, size_t number) {
   if (!in_topic_known_) {
     page_at_ = text_.gathered().size();
+    page_newlines_ = text_.newlines();
     WriteLine(text_, kPage);
   } else if (in_topic_) {
     WriteLine(*out_, kPage);
@@ -142,6 +198,7 @@ void TopicSegment::StartTopic(ScriptLine& line) {
   has_title_ = false;
   named_ = true;
   name_ = line.NextWord();
+  if (keep_marks_) Mark(number, false, name_);
   WriteLine(*out_, "#{\\footnote ");
   WriteLine(*out_, name_);
   WriteLine(*out_, "}\n");
@@ -155,6 +212,7 @@ void TopicSegment::WriteText(std::string_view text) {
   }
   if (!title_known_) {
     title_at_ = text_.gathered().size();
+    title_newlines_ = text_.newlines();
   } else if (!has_title_) {
     CreateTitle(*out_, name_);
   }
@@ -164,11 +222,17 @@ void TopicSegment::WriteText(std::string_view text) {
 
 // Acts on a command line. The project file's commands belong to other
 // passes: the topic file pass knows them and writes nothing.
-void TopicSegment::Dispatch(ScriptLine& line) {
+void TopicSegment::Dispatch(ScriptLine& line, size_t number) {
   switch (line.command) {
-    case Command::Link: WriteHotspot(*out_, line, CreateLink); break;
-    case Command::Pop: WriteHotspot(*out_, line, CreatePopLink); break;
-    case Command::Topic: StartTopic(line); break;
+    case Command::Link:
+      MarkHotspot(line, number);
+      WriteHotspot(*out_, line, CreateLink);
+      break;
+    case Command::Pop:
+      MarkHotspot(line, number);
+      WriteHotspot(*out_, line, CreatePopLink);
+      break;
+    case Command::Topic: StartTopic(line, number); break;
     case Command::Title:
       title_known_ = has_title_ = true;
       WriteRest("${\\footnote ", line, "}\n");
@@ -184,11 +248,17 @@ void TopicSegment::Dispatch(ScriptLine& line) {
     case Command::Browse: WriteItems(*out_, line, CreateBrowse); break;
     case Command::FontSize: WriteFontSize(*out_, line); break;
     case Command::CFore: WriteColour(*out_, line); break;
-    case Command::BMLink: WriteHotspot(*out_, line, CreateBMLink); break;
+    case Command::BMLink:
+      MarkHotspot(line, number);
+      WriteHotspot(*out_, line, CreateBMLink);
+      break;
     case Command::Bitmap: WriteItems(*out_, line, CreateBitmap); break;
     case Command::LBitmap: WriteItems(*out_, line, CreateBitmapLeft); break;
     case Command::RBitmap: WriteItems(*out_, line, CreateBitmapRight); break;
-    case Command::MacroLink: WriteHotspot(*out_, line, CreateMacroLink); break;
+    case Command::MacroLink:
+      MarkHotspot(line, number);
+      WriteHotspot(*out_, line, CreateMacroLink);
+      break;
     case Command::TMacro: WriteItems(*out_, line, CreateTopicMacro); break;
     case Command::HpjOpt: case Command::HpjFiles: case Command::HpjBitmap:
     case Command::HpjConfig: case Command::HpjBaggage: case Command::HpjMap:

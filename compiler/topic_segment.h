@@ -12,8 +12,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/metascript.h"
+#include "compiler/topic_line_map.h"
 #include "compiler/writers.h"
 #include "platform/os/text_chunk.h"
 
@@ -24,9 +26,22 @@ struct TopicState {
   std::string TopicName;
 };
 
+// Where the topics and hotspots of a chunk go in the map of topic file
+// lines: the map (none: nothing is kept), and the file and the line number
+// that the chunk's lines follow.
+struct MarkPlace {
+  TopicLineMap* map = nullptr;
+  std::string_view file;
+  size_t line_before = 0;
+};
+
 class TopicSegment {
  public:
   TopicSegment();
+
+  // Whether the segment notes where it writes its topics and hotspots, for
+  // the map of topic file lines.
+  void KeepMarks(bool on) { keep_marks_ = on; }
 
   // The most bytes of a file that Make holds in memory.
   static size_t MostMade() { return 4 * TextChunk::BlockSize(); }
@@ -39,12 +54,13 @@ class TopicSegment {
   // Writes the text made to `out` for a chunk that starts in the topic
   // `topic`, and moves `topic` on to where the chunk ends. The text is
   // lent to `out`: the segment is not made again before out.WaitWritten
-  // with the number returned.
-  size_t Join(OutputFile& out, TopicState& topic) const;
+  // with the number returned. Its topics and hotspots go to `place`.
+  size_t Join(OutputFile& out, TopicState& topic, const MarkPlace& place = {}) const;
 
   // Make and Join in one, for any chunk, the text written as it is made; a
   // very long line is read by `helpers`, if given.
-  void Write(int fd, size_t block, OutputFile& out, TopicState& topic, WorkQueue* helpers = nullptr);
+  void Write(int fd, size_t block, OutputFile& out, TopicState& topic, const MarkPlace& place = {},
+             WorkQueue* helpers = nullptr);
 
   // Whether the input ends in the chunk.
   bool ends_input() const { return ends_input_; }
@@ -67,8 +83,12 @@ class TopicSegment {
  private:
   void Run(const TextChunk& chunk);
   void Update(TopicState& topic) const;
-  void Dispatch(ScriptLine& line);
-  void StartTopic(ScriptLine& line);
+  void Dispatch(ScriptLine& line, size_t number);
+  void StartTopic(ScriptLine& line, size_t number);
+  struct TopicMark;
+  void Mark(size_t number, bool hotspot, std::string_view name, std::string_view text = {});
+  void MarkHotspot(const ScriptLine& line, size_t number);
+  void Place(const TopicMark& mark, size_t topic_line, const MarkPlace& place) const;
   void WriteText(std::string_view text);
   void WriteRest(std::string_view open, const ScriptLine& line, std::string_view close);
 
@@ -83,6 +103,8 @@ class TopicSegment {
   size_t title_at_ = std::string::npos;  // the title of a topic without .TITLE
   size_t page_at_ = std::string::npos;   // the close of the topic before, made
                                          // for a topic that the chunk starts in
+  size_t title_newlines_ = 0;  // the line ends of the text before each
+  size_t page_newlines_ = 0;
   // The topic, as far as it is known: from the chunk's lines, or given.
   bool in_topic_known_ = false;
   bool in_topic_ = false;
@@ -90,6 +112,24 @@ class TopicSegment {
   bool has_title_ = false;
   bool named_ = false;  // name_ comes from a .TOPIC line of the chunk
   std::string name_;
+
+  // Where the chunk's topics and hotspots are written: the offset into the
+  // text made (for Make) and the line ends before it, of the text made or
+  // of the file (for Write), the number of the chunk's line (from 1), and
+  // the topic's context string, or the hotspot's target and text, in
+  // mark_names_.
+  struct TopicMark {
+    size_t offset;
+    size_t newlines;
+    size_t line;
+    bool hotspot;
+    size_t name_at;
+    size_t name_size;
+    size_t text_size;
+  };
+  bool keep_marks_ = false;
+  std::vector<TopicMark> marks_;
+  std::string mark_names_;
 
   size_t lines_ = 0;
   CommandLines kept_;

@@ -7,6 +7,7 @@
 bool OutputFile::Create(const std::string& name) {
   name_ = name;
   reported_ = false;
+  gathered_newlines_ = 0;
   std::string path;
   return StageOutput(name, path) && text_.Create(path);
 }
@@ -14,6 +15,7 @@ bool OutputFile::Create(const std::string& name) {
 bool OutputFile::Append(const std::string& name) {
   name_ = name;
   reported_ = false;
+  gathered_newlines_ = 0;
   std::string path;
   return StageOutput(name, path) && text_.Append(path);
 }

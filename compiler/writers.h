@@ -22,6 +22,7 @@ class OutputFile {
   // see gathered().
   void CreateInMemory(size_t expected) {
     reported_ = false;
+    gathered_newlines_ = 0;
     text_.CreateInMemory(expected);
   }
 
@@ -36,17 +37,23 @@ class OutputFile {
     if (!reported_ && !piece.empty() && !text_.WriteLine(piece)) Report();
   }
 
-  // Writes text as it was gathered in memory, CR LF already in place. When
-  // writing behind, the bytes are not copied: they must stay unchanged
-  // until WaitWritten with the number returned.
-  size_t WriteGathered(std::string_view bytes) {
+  // Writes text as it was gathered in memory, CR LF already in place, which
+  // holds `newlines` line ends. When writing behind, the bytes are not
+  // copied: they must stay unchanged until WaitWritten with the number
+  // returned.
+  size_t WriteGathered(std::string_view bytes, size_t newlines) {
     if (reported_) return 0;
+    gathered_newlines_ += newlines;
     size_t ticket = text_.WriteLent(bytes);
     if (text_.failed()) Report();
     return ticket;
   }
   void WaitWritten(size_t ticket) { text_.WaitLent(ticket); }
   std::string_view gathered() const { return text_.gathered(); }
+
+  // The line ends written so far: the number of the line being written,
+  // less one.
+  size_t newlines() const { return text_.newlines() + gathered_newlines_; }
 
   // Closes the file; shows the write error if the close lost data and no
   // failure was shown before. True when everything reached the file.
@@ -69,6 +76,7 @@ class OutputFile {
   unsigned write_error_id_;
   std::string name_;
   TextOutput text_;
+  size_t gathered_newlines_ = 0;
   bool reported_ = false;
 };
 

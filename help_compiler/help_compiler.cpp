@@ -82,7 +82,8 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
 
 }  // namespace
 
-HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diagnostics) {
+HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diagnostics,
+                                      const HelpCompileOptions& options) {
   HelpCompileOutcome outcome;
   if (EndsWithIgnoringCase(name, ".HLP")) {
     diagnostics.Error(pm::kProjectIsHelpFile, {},
@@ -101,6 +102,7 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
   outcome.help_file = project.help_file;
 
   std::string bytes = Build(project, diagnostics);
+  if (options.warnings_are_errors && diagnostics.WarningCount() > 0) bytes.clear();
   bool written = false;
   if (!bytes.empty()) {
     std::string why;
@@ -128,10 +130,14 @@ int CompileHelpProject(const std::string& project) {
   for (const Message& message : diagnostics.Messages()) {
     std::fprintf(stderr, "%s\n", FormatMessage(message).c_str());
   }
+  PrintOutcome(outcome);
+  return outcome.status;
+}
+
+void PrintOutcome(const HelpCompileOutcome& outcome) {
   if (!outcome.summary.empty()) std::fprintf(stderr, "%s\n", outcome.summary.c_str());
   if (!outcome.log_failure.empty()) {
     std::fprintf(stderr, "quillmark: cannot write the error log '%s': %s\n",
                  outcome.error_log.c_str(), outcome.log_failure.c_str());
   }
-  return outcome.status;
 }

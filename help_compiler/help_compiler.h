@@ -24,13 +24,24 @@ struct HelpCompileOutcome {
   std::string summary;     // "GUIDE.HLP written: 0 errors, 1 warning"
 };
 
+struct HelpCompileOptions {
+  // A warning keeps the help file from being written, as an error does: the
+  // last good help file stays.
+  bool warnings_are_errors = false;
+};
+
 // Compiles PROJECT (or PROJECT.HPJ, found without regard to case) and
 // writes the help file beside it, under a temporary name renamed at the end,
 // so that a failed run leaves the previous help file as it was. Messages go
 // to `diagnostics` only; the error log that ERRORLOG names is rewritten with
 // them and the summary. For callers that show the messages themselves
 // (quillmark build names the metascript lines behind them).
-HelpCompileOutcome CompileHelpProject(const std::string& project, Diagnostics& diagnostics);
+HelpCompileOutcome CompileHelpProject(const std::string& project, Diagnostics& diagnostics,
+                                      const HelpCompileOptions& options = {});
+
+// Prints the summary of a run, and that the error log could not be written,
+// on standard error.
+void PrintOutcome(const HelpCompileOutcome& outcome);
 
 // The same, printing each message and the summary on standard error. Returns
 // the exit status: 0 when the help file was written, 1 when an error stopped

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/files.h"
+
 extern char** environ;
 
 namespace {
@@ -123,15 +125,35 @@ struct Program {
   std::string name;  // what the program is told it was called (argv[0])
 };
 
+// The programs installed beside quillmark and qlkshell, by their plain
+// names: a command line of the original platform names them with ".exe".
+constexpr std::string_view kCompanions[] = {"hcp"};
+
+// The companion `plain` in the running program's folder (the build tree's
+// app/ or the installation's bin/), spelled as installed; empty when it is
+// none or not there.
+std::string FindCompanion(std::string_view plain) {
+  for (std::string_view name : kCompanions) {
+    if (!SameIgnoringCase(plain, name)) continue;
+    std::string folder = RunningProgramFolder();
+    std::string candidate = folder + "/" + std::string(name);
+    if (!folder.empty() && IsExecutableFile(candidate)) return candidate;
+  }
+  return "";
+}
+
 // A word holding '/' names a file; exec tells whether it can run. Other
-// words are looked up on PATH as named, then without a ".exe" ending, so
-// that a command line written for the original platform finds a program
-// (or a wrapper) installed here under its plain name.
+// words are looked up on PATH as named (a wrapper put there on purpose),
+// then without a ".exe" ending, so that a command line written for the
+// original platform finds a program installed here under its plain name:
+// first a companion beside the running program (so the build tree's hcp
+// serves the build tree's shell), then on PATH.
 Program FindProgram(std::string_view word) {
   if (word.find('/') != std::string_view::npos) return {std::string(word), std::string(word)};
   if (std::string path = SearchPath(word); !path.empty()) return {path, std::string(word)};
   if (!EndsWithExe(word)) return {};
   std::string_view plain = word.substr(0, word.size() - 4);
+  if (std::string path = FindCompanion(plain); !path.empty()) return {path, std::string(plain)};
   return {SearchPath(plain), std::string(plain)};
 }
 
@@ -411,6 +433,11 @@ void ForgetEndedViewers(std::vector<Viewer>& viewers) {
   std::erase_if(viewers, [](const Viewer& viewer) { return !StillRuns(viewer); });
 }
 
+// The help file as it is spelled on disk: the settings name it as the
+// original platform did, without regard to case (…/guide.hlp for
+// GUIDE.HLP).
+std::string FindHelpFile(std::string_view help_file) { return ResolveName(help_file); }
+
 // A winhlp32 of the user's comes first; else the one that Wine brings. The
 // file name is always one argument of its own. Without a file name the
 // viewer starts on no file, and is not remembered (nothing can release it).
@@ -425,7 +452,7 @@ BOOL StartViewer(std::string_view help_file) {
     WriteErrorLine("no help viewer found for", help_file);
     return FALSE;
   }
-  if (!help_file.empty()) args.emplace_back(help_file);
+  if (!help_file.empty()) args.push_back(FindHelpFile(help_file));
 
   Spawned spawned = SpawnDetached(path, args, SW_SHOWNORMAL);
   if (spawned.pid < 0) {
@@ -450,6 +477,16 @@ void QuitViewers(std::string_view help_file) {
 }
 
 }  // namespace
+
+std::string RunningProgramFolder() {
+  std::string path(4096, '\0');
+  ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (size <= 0 || static_cast<size_t>(size) >= path.size()) return "";
+  path.resize(static_cast<size_t>(size));
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 std::vector<std::string> SplitCommandLine(std::string_view command_line) {
   std::vector<std::string> words;

@@ -7,6 +7,12 @@
 
 #include "platform/win_types.h"
 
+// The folder that holds the running program, as the system reports it
+// (/proc/self/exe); empty when it cannot tell. StartProgram looks there for
+// the programs installed with this one: "hcp.exe" is an hcp.exe on PATH,
+// else the hcp beside the running program, else an hcp on PATH.
+std::string RunningProgramFolder();
+
 // Splits a command line into words as the original platform did: spaces
 // and tabs separate words, double quotes group words (the quotes are not
 // part of the word), a backslash before a quote makes it literal.

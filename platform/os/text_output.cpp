@@ -34,6 +34,7 @@ bool TextOutput::Open(std::string_view name, int flags) {
   if (is_open()) Close();
   failed_ = false;
   used_ = 0;
+  newlines_ = 0;
   std::string resolved = ResolveName(name);
   if (resolved.empty()) return false;
   fd_ = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
@@ -51,6 +52,7 @@ void TextOutput::CreateInMemory(size_t expected) {
   in_memory_ = true;
   failed_ = false;
   used_ = 0;
+  newlines_ = 0;
   if (!buffer_) {
     capacity_ = std::max<size_t>(expected, 64);
     buffer_.reset(new char[capacity_]);
@@ -71,6 +73,7 @@ bool TextOutput::WriteLong(std::string_view text) {
     size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
     size_t length = end - from;
     size_t needed = length + (nl ? 2 : 0);
+    if (nl) ++newlines_;
     if (used_ + needed <= capacity_) {
       // The line and its CR LF fit: copied at once, as the Puts below would.
       char* out = buffer_.get() + used_;
@@ -93,6 +96,7 @@ bool TextOutput::WriteLong(std::string_view text) {
 bool TextOutput::WriteLineLong(std::string_view line) {
   if (!writable_) return false;
   if (line.empty() || line.back() != '\n') return Put(line);
+  ++newlines_;
   return Put(line.substr(0, line.size() - 1)) && Put("\r\n");
 }
 

@@ -44,11 +44,16 @@ class TextOutput {
     // less than a search and a copy; inline, a literal's copy is unrolled.
     if (text.size() <= kShortPiece && writable_ && used_ + 2 * text.size() <= capacity_) {
       char* out = buffer_.get() + used_;
+      size_t newlines = 0;
       for (char c : text) {
-        if (c == '\n') *out++ = '\r';
+        if (c == '\n') {
+          *out++ = '\r';
+          ++newlines;
+        }
         *out++ = c;
       }
       used_ = static_cast<size_t>(out - buffer_.get());
+      newlines_ += newlines;
       return true;
     }
     return WriteLong(text);
@@ -65,6 +70,7 @@ class TextOutput {
       if (size > 0 && line.back() == '\n') {
         out[size - 1] = '\r';
         out[size++] = '\n';
+        ++newlines_;
       }
       used_ += size;
       return true;
@@ -93,6 +99,10 @@ class TextOutput {
   // The text gathered in memory, as it would reach a file.
   std::string_view gathered() const { return {buffer_.get(), used_}; }
 
+  // The newlines that Write and WriteLine took since the file was opened
+  // or the gathering started; raw bytes are not looked at.
+  size_t newlines() const { return newlines_; }
+
   bool is_open() const { return fd_ >= 0 || in_memory_; }
   bool failed() const { return failed_; }
 
@@ -113,6 +123,7 @@ class TextOutput {
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
   size_t used_ = 0;
+  size_t newlines_ = 0;
   bool write_behind_ = false;
   std::unique_ptr<WriteBehind> behind_;  // started at the first flush
 };

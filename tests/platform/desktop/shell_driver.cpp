@@ -32,7 +32,10 @@ void ResetShellGlobals() {
 
 }  // namespace
 
-ShellDriver::ShellDriver() { ResetShellGlobals(); }
+ShellDriver::ShellDriver(Programs programs)
+    : desktop_(programs == Programs::Started ? nullptr : &programs_) {
+  ResetShellGlobals();
+}
 
 ShellDriver::~ShellDriver() { desktop_.input().SetWaitHook({}); }
 

@@ -27,7 +27,11 @@ class ShellDriver {
   // deadline fails the test.
   using Step = std::function<bool()>;
 
-  ShellDriver();
+  // Programs and the help viewer are recorded, not started, unless a test
+  // wants them started for real.
+  enum class Programs { Recorded, Started };
+
+  explicit ShellDriver(Programs programs = Programs::Recorded);
   ~ShellDriver();
 
   ShellDriver& Then(std::string description, Step step);
@@ -35,7 +39,7 @@ class ShellDriver {
   int Run();
 
   Desktop& desktop() { return desktop_; }
-  // Programs and the help viewer are recorded, not started.
+  // The programs and the help viewer recorded.
   RecordingPlatform& programs() { return programs_; }
 
   // ---- What the user sees ---------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,6 +76,35 @@ TEST_F(TextOutputTest, TextGatheredInMemoryIsTheFilesText) {
   EXPECT_EQ(out.gathered(), expected);
   out.CreateInMemory();
   EXPECT_EQ(out.gathered(), "");
+}
+
+// The line ends of what Write and WriteLine took, short pieces and long,
+// in memory and to a file; raw bytes are the caller's to count.
+TEST_F(TextOutputTest, TheLineEndsOfTheTextWrittenAreCounted) {
+  for (bool in_memory : {true, false}) {
+    TextOutput out;
+    if (in_memory) {
+      out.CreateInMemory();
+    } else {
+      ASSERT_TRUE(out.Create("out.txt"));
+    }
+    std::vector<std::string> pieces = Pieces(4, 3 * TextOutput::kBufferSize);
+    std::vector<std::string> lent;
+    lent.reserve(pieces.size());
+    WriteMixed(out, pieces, lent);
+    size_t expected = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (i % 4 == 0) expected += static_cast<size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+      if (i % 4 == 1) ++expected;
+    }
+    EXPECT_EQ(out.newlines(), expected) << in_memory;
+    if (in_memory) {
+      out.CreateInMemory();
+    } else {
+      ASSERT_TRUE(out.Create("other.txt"));
+    }
+    EXPECT_EQ(out.newlines(), 0u) << "counted afresh";
+  }
 }
 
 TEST_F(TextOutputTest, AFailureBehindShowsAtALaterWriteOrAtClose) {

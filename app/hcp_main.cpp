@@ -1,0 +1,21 @@
+// hcp: the help compiler under the name that the shell window's Help
+// Compiler button starts ("hcp.exe GUIDE.hpj"). `hcp PROJECT` is
+// `quillmark hc PROJECT`: the same code, messages and exit codes.
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "app/hc_command.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{kHelpCompilerDescription, "hcp"};
+  app.set_version_flag("--version", "hcp 3.1");
+  std::string project;
+  AddProjectArgument(app, project);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return ParseErrorStatus(app, error);
+  }
+  return CompileHelpProject(project);
+}

@@ -1,0 +1,155 @@
+// `quillmark build`: the metascript becomes a help file in one command, and
+// the help compiler's messages about the topic file name the metascript
+// lines that wrote what they are about.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_folder.h"
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class BuildCommandTest : public FolderTest {
+ protected:
+  RunResult Quillmark(const std::string& arguments) {
+    std::string command = std::string(QUILLMARK_BINARY_DIR) + "/app/quillmark " + arguments +
+                          " >stdout.txt 2>stderr.txt </dev/null";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
+  }
+};
+
+// Two hotspots share a line of the topic file: the one that jumps nowhere
+// is named, in the included file.
+constexpr char kGuide[] =
+    ".HPJOPT TITLE=Jumps\n"
+    ".TOPIC intro\n"
+    "Welcome.\n"
+    ".INCLUDE part.src\n";
+constexpr char kPartGood[] =
+    "; the rest of the first topic\n"
+    "See\n"
+    ".LINK intro \"the start\"\n"
+    ".LINK more \"more\"\n"
+    ".TOPIC more\n"
+    "More.\n";
+constexpr char kPartBad[] =
+    "; the rest of the first topic\n"
+    "See\n"
+    ".LINK intro \"the start\"\n"
+    ".LINK gloss_x \"the glossary\"\n"
+    ".TOPIC more\n"
+    "More.\n";
+
+TEST_F(BuildCommandTest, AJumpToNoTopicIsNamedByItsMetascriptLine) {
+  WriteFile("guide.src", kGuide);
+  WriteFile("part.src", kPartBad);
+  RunResult run = Quillmark("build guide");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "part.src:4: warning 4113: unresolved jump or pop-up 'gloss_x'\n"
+            "GUIDE.HLP written: 0 errors, 1 warning\n");
+  EXPECT_TRUE(FileExists("GUIDE.HLP"));
+  EXPECT_TRUE(FileExists("GUIDE.RTF"));
+}
+
+TEST_F(BuildCommandTest, WithWerrorAWarningKeepsTheLastGoodHelpFile) {
+  WriteFile("guide.src", kGuide);
+  WriteFile("part.src", kPartGood);
+  ASSERT_EQ(Quillmark("build guide --werror").status, 0);
+  std::string good = ReadFile("GUIDE.HLP");
+  WriteFile("part.src", kPartBad);
+  RunResult run = Quillmark("build --werror guide");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "part.src:4: warning 4113: unresolved jump or pop-up 'gloss_x'\n"
+            "GUIDE.HLP not written: 0 errors, 1 warning\n");
+  EXPECT_EQ(ReadFile("GUIDE.HLP"), good);
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(".", none)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.find(".HLP") == std::string::npos || name == "GUIDE.HLP") << name << " left behind";
+  }
+}
+
+TEST_F(BuildCommandTest, ProblemsOfATopicAreNamedByItsTopicLine) {
+  WriteFile("guide.src",
+            ".TOPIC intro\n"
+            "Text.\n"
+            ".TOPIC intro\n"        // line 3: the context string again
+            ".BITMAP logo.bmp\n"  // a picture: left out for now
+            "More text.\n");
+  RunResult run = Quillmark("build guide");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("GUIDE.SRC:3: warning 4011: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("GUIDE.SRC:3: warning 9001: picture 'logo.bmp'"), std::string::npos) << run.err;
+}
+
+TEST_F(BuildCommandTest, WithoutASourceTheStoredMetascriptIsBuilt) {
+  WriteFile("guide.src", ".TOPIC intro\nWelcome.\n");
+  ASSERT_EQ(Quillmark("configure guide").status, 0);
+  RunResult run = Quillmark("build");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(FileExists("GUIDE.HLP"));
+  // The settings name the error log, which the shell's Error File opens.
+  EXPECT_NE(ReadFile("guide.err").find("GUIDE.HLP written: 0 errors, 0 warnings"), std::string::npos);
+}
+
+TEST_F(BuildCommandTest, AFailedPassStopsBeforeTheHelpCompiler) {
+  RunResult missing = Quillmark("build missing");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "quillmark: MISSING.SRC: Quillmark v3.1 error... Unable to open script file.\n");
+  EXPECT_FALSE(FileExists("MISSING.HLP"));
+
+  RunResult unconfigured = Quillmark("build");
+  EXPECT_EQ(unconfigured.status, 1);
+  EXPECT_NE(unconfigured.err.find("You must first configure"), std::string::npos) << unconfigured.err;
+  EXPECT_EQ(Quillmark("build a b").status, 2);
+}
+
+// The bundled example: no error, and no warning but the "not yet" ones
+// (9001) of what a later help compiler carries: its pictures, each named by
+// the line behind it (the topic for a picture in its text, the hotspot for a
+// picture that is one), and the project's [WINDOWS] and [BAGGAGE].
+TEST_F(BuildCommandTest, TheBundledExampleBuildsWithOnlyNotYetWarnings) {
+  const std::string examples = std::string(QUILLMARK_SOURCE_DIR) + "/examples/";
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (!entry.is_regular_file()) continue;  // the program that draws the pictures
+    std::filesystem::copy_file(entry.path(), entry.path().filename());
+  }
+  RunResult run = Quillmark("build guide");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(FileExists("GUIDE.HLP"));
+  for (const char* line : {
+           "GUIDE.SRC:15: warning 9001: picture 'logo.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:36: warning 9001: picture 'arrow.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:36: warning 9001: picture 'margin.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:56: warning 9001: picture 'home.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:59: warning 9001: picture 'back.bmp' not yet supported: left out\n",
+           "GUIDE.SRC:60: warning 9001: picture 'help.bmp' not yet supported: left out\n",
+       }) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+  }
+  std::string rest = run.err;
+  for (size_t at = 0; at < rest.size();) {
+    size_t end = rest.find('\n', at);
+    std::string line = rest.substr(at, end - at);
+    at = end + 1;
+    bool not_yet = line.find("arning 9001: ") != std::string::npos;
+    bool summary = line.starts_with("GUIDE.HLP written: 0 errors, ");
+    EXPECT_TRUE(not_yet || summary) << line;
+  }
+}
+
+}  // namespace
