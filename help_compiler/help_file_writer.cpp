@@ -2,14 +2,21 @@
 
 #include <map>
 
+#include "help_compiler/baggage.h"
+#include "help_compiler/font_options.h"
 #include "help_compiler/help_container.h"
 #include "help_compiler/internal_files.h"
 #include "help_compiler/name_resolution.h"
+#include "help_compiler/picture_store.h"
+#include "help_compiler/system_options.h"
 #include "help_compiler/topic_layout.h"
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
   Resolution names = ResolveNames(project, model, diagnostics);
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics);
+  PictureStore pictures = StorePictures(project, model, diagnostics);
+  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, kRawBlockCapacity, &pictures);
+  std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
+  std::string option_records = OptionSystemRecords(project, diagnostics);
   if (diagnostics.ErrorCount() > 0) return {};
 
   auto offset_of = [&](int topic) {
@@ -18,10 +25,10 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
                : 0u;
   };
 
-  std::map<std::string, std::string> files;
-  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), 0);
+  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), 0) + option_records;
   files["|TOPIC"] = UncompressedTopicFile(layout);
-  files["|FONT"] = FontFile(model.faces, layout.fonts);
+  files["|FONT"] = FontFile(ForcedFaces(project, model.faces), MappedFontSizes(project, layout.fonts));
+  for (std::size_t n = 0; n < pictures.files.size(); ++n) files["|bm" + std::to_string(n)] = std::move(pictures.files[n]);
 
   std::vector<ContextEntry> contexts;
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});

@@ -40,6 +40,12 @@ struct WindowDefinition {
   int line = 0;
 };
 
+// MAPFONTSIZE=from[-to]:size, in points.
+struct FontSizeMap {
+  int from = 0, to = 0, size = 0;
+  int line = 0;
+};
+
 struct Project {
   std::string path;    // the project file as found on disk
   std::string name;    // as named in messages: the file name, e.g. GUIDE.HPJ
@@ -56,6 +62,10 @@ struct Project {
   Compression compression = Compression::None;
   int warning_level = 3;
   std::string build_expression;         // BUILD=
+  std::optional<ProjectName> icon;      // ICON= the .ICO file
+  std::string citation;                 // CITATION=
+  std::string force_font;               // FORCEFONT= the face for all text
+  std::vector<FontSizeMap> font_size_maps;  // MAPFONTSIZE=, in order
   // The order in which TITLE, COPYRIGHT and CONTENTS stand in [OPTIONS]
   // (|SYSTEM records follow it): the option names in upper case.
   std::vector<std::string> system_order;

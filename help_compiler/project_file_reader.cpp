@@ -120,6 +120,7 @@ class ProjectFileReader {
     Warning(pm::kNotYet, pm::kNotYetLevel, line, what + ": not yet carried into the help file");
   }
   std::vector<std::string> Folders(std::string_view value) const;
+  static bool ParseFontSizeMap(std::string_view value, FontSizeMap& map);
   void Files(const SectionLines* lines);
   void Map(const SectionLines& lines);
   void BuildTags(const SectionLines& lines);
@@ -161,7 +162,6 @@ void ProjectFileReader::Read(std::string_view bytes) {
         break;
       case Section::Baggage:
         project_.baggage = Names(lines, true);
-        if (!lines.lines.empty()) NotYet(lines.lines[0].line, "[BAGGAGE]");
         break;
       case Section::Options:
       case Section::Files: break;
@@ -292,7 +292,6 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
   } else if (key == "BMROOT") {
     std::vector<std::string> folders = Folders(value);
     project_.bitmap_roots.insert(project_.bitmap_roots.end(), folders.begin(), folders.end());
-    NotYet(line, "BMROOT (pictures)");
   } else if (key == "COMPRESS") {
     std::string setting = Upper(value);
     if (setting == "0" || setting == "FALSE" || setting == "NO") {
@@ -307,13 +306,42 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
   } else if (key == "BUILD") {
     project_.build_expression = value;
     NotYet(line, "BUILD (every topic is built)");
-  } else if (key == "ICON" || key == "CITATION" || key == "FORCEFONT" || key == "MAPFONTSIZE" ||
-             key == "MULTIKEY" || key == "OLDKEYPHRASE" || key == "REPORT" ||
+  } else if (key == "ICON") {
+    ProjectName icon{std::string(value), FindProjectFile(project_, value), line};
+    if (icon.path.empty()) return Error(pm::kFileNotFound, line, "file '" + icon.name + "' not found");
+    project_.icon = icon;
+  } else if (key == "CITATION") {
+    project_.citation = value;
+  } else if (key == "FORCEFONT") {
+    project_.force_font = value;
+  } else if (key == "MAPFONTSIZE") {
+    FontSizeMap map;
+    if (!ParseFontSizeMap(value, map)) return Error(pm::kOptionSyntax, line, "MAPFONTSIZE takes from[-to]:size");
+    map.line = line;
+    project_.font_size_maps.push_back(map);
+  } else if (key == "MULTIKEY" || key == "OLDKEYPHRASE" || key == "REPORT" ||
              key == "OPTCDROM" || key == "LANGUAGE") {
     NotYet(line, key);
   } else {
     Error(pm::kUnrecognizedText, line, "unrecognized option '" + key + "'");
   }
+}
+
+// MAPFONTSIZE=from[-to]:size, point sizes of 1 to 255 (blanks allowed).
+bool ProjectFileReader::ParseFontSizeMap(std::string_view value, FontSizeMap& map) {
+  std::string text;
+  for (char c : value)
+    if (c != ' ' && c != '\t') text += c;
+  std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  std::string range = text.substr(0, colon);
+  std::size_t dash = range.find('-');
+  if (!ParseInt(range.substr(0, dash), map.from)) return false;
+  map.to = map.from;
+  if (dash != std::string::npos && !ParseInt(range.substr(dash + 1), map.to)) return false;
+  if (!ParseInt(text.substr(colon + 1), map.size)) return false;
+  auto in_range = [](int points) { return points >= 1 && points <= 255; };
+  return in_range(map.from) && in_range(map.to) && in_range(map.size) && map.from <= map.to;
 }
 
 // ROOT= and BMROOT=: folders separated by commas, relative ones taken from

@@ -67,10 +67,10 @@ Record TopicHeader(const Topic* topic, int index, std::uint32_t topic_number) {
 // printed before it (possibly empty).
 class TextRecordBuilder {
  public:
-  TextRecordBuilder(std::vector<FontDescriptor>& fonts, const HelpModel& model)
-      : fonts_(fonts), model_(model) {}
+  TextRecordBuilder(std::vector<FontDescriptor>& fonts, const HelpModel& model, const PictureStore* pictures)
+      : fonts_(fonts), model_(model), pictures_(pictures) {}
 
-  Record Build(const Paragraph& paragraph, const Topic& topic, Diagnostics& diagnostics) {
+  Record Build(const Paragraph& paragraph) {
     const CharacterFormat* first = &paragraph.mark_format;
     for (const Inline& piece : paragraph.content)
       if (piece.kind == InlineKind::Text) { first = &piece.format; break; }
@@ -96,12 +96,12 @@ class TextRecordBuilder {
           Command("\x8C");
           break;
         case InlineKind::Picture:
-          // Pictures come later; a hotspot made only of pictures shows the
-          // file name, so that it can still be used.
-          diagnostics.Warning(topic_message::kNotYet, topic_message::kNotYetLevel,
-                              {topic.file, 0, topic.number, piece.source_line},
-                              "picture '" + piece.text + "' not yet supported: left out");
-          if (in_hotspot && !hotspot_has_text) {
+          if (int number = pictures_ ? pictures_->Number(piece.text) : -1; number >= 0) {
+            PictureCommand(piece.placement, number);
+          } else if (in_hotspot && !hotspot_has_text) {
+            // A picture left out (and reported when it was looked for): a
+            // hotspot made only of pictures shows the file name instead, so
+            // that it can still be used.
             SelectFont(piece.format, true);
             text_ += piece.text;
           }
@@ -153,6 +153,17 @@ class TextRecordBuilder {
     commands_ += bytes;
   }
 
+  // A picture by its number: as a character, at the left or the right margin.
+  void PictureCommand(PicturePlacement placement, int number) {
+    std::string command;
+    AppendU8(command, placement == PicturePlacement::Character ? 0x86 : placement == PicturePlacement::Left ? 0x87 : 0x88);
+    AppendU8(command, 0x03);  // a picture of the file, by number
+    AppendCSLong(command, 4);
+    AppendU16(command, 0);
+    AppendU16(command, static_cast<std::uint32_t>(number));
+    Command(command);
+  }
+
   void HotspotCommand(const Inline& piece) {
     std::string command;
     if (piece.hotspot == HotspotKind::Macro) {
@@ -192,6 +203,7 @@ class TextRecordBuilder {
 
   std::vector<FontDescriptor>& fonts_;
   const HelpModel& model_;
+  const PictureStore* pictures_;
   int current_font_ = -1;
   std::string text_;
   std::string strings_;
@@ -344,7 +356,7 @@ std::vector<TopicBlock> CutIntoBlocks(const std::vector<Record>& records, std::s
 }  // namespace
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         Diagnostics& diagnostics, std::size_t capacity) {
+                         Diagnostics&, std::size_t capacity, const PictureStore* pictures) {
   TopicLayout layout;
   std::vector<Record> records;
   std::vector<std::size_t> header_of_topic;
@@ -354,8 +366,8 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
     records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
     for (const Paragraph& whole : topic.paragraphs)
       for (const Paragraph& paragraph : SplitLongParagraph(whole)) {
-        TextRecordBuilder builder(layout.fonts, model);
-        records.push_back(builder.Build(paragraph, topic, diagnostics));
+        TextRecordBuilder builder(layout.fonts, model, pictures);
+        records.push_back(builder.Build(paragraph));
         records.back().topic = static_cast<int>(t);
       }
   }

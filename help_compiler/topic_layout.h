@@ -12,6 +12,7 @@
 
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_model.h"
+#include "help_compiler/picture_store.h"
 
 // One |FONT descriptor: a combination of face and character formatting.
 struct FontDescriptor {
@@ -44,10 +45,12 @@ constexpr std::size_t kTopicBlockSize = 4096;
 constexpr std::size_t kTopicBlockHeader = 12;
 constexpr std::size_t kRawBlockCapacity = kTopicBlockSize - kTopicBlockHeader;
 
-// `browse` has one entry per topic (or is empty: no sequences). Reports what
-// it leaves out (pictures, for now).
+// `browse` has one entry per topic (or is empty: no sequences). Pictures
+// are placed by their numbers in `pictures`; those it lacks (or all, without
+// it) are left out.
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
-                         Diagnostics& diagnostics, std::size_t block_capacity = kRawBlockCapacity);
+                         Diagnostics& diagnostics, std::size_t block_capacity = kRawBlockCapacity,
+                         const PictureStore* pictures = nullptr);
 
 // |TOPIC's content for an uncompressed file: every block 4096 bytes, the
 // last one padded too so that a reader may copy whole blocks.

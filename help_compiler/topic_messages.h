@@ -28,6 +28,10 @@ constexpr int kHashConflict = 4131;     // two context strings with one hash
 constexpr int kHashConflictLevel = 1;
 constexpr int kFootnoteTooLong = 4211;  // footnote text over 1023 characters
 constexpr int kFootnoteTooLongLevel = 1;
+constexpr int kPictureNotFound = 4792;  // a picture file found nowhere
+constexpr int kPictureNotFoundLevel = 1;
+constexpr int kPictureUnreadable = 4793;  // a picture file that is no .BMP read here
+constexpr int kPictureUnreadableLevel = 1;
 
 // Ours, outside the ranges of the Windows compiler's messages: control words
 // this compiler skips (one message a file), and what it reads but does not

@@ -44,6 +44,15 @@ std::string ManyBuildTags() {
 
 const std::string kFiles = "[FILES]\nGUIDE.RTF\n";
 
+// A picture of one white pixel: 1 bit a pixel, two colours.
+const std::string kDotBmp = std::string(
+    "BM\x42\0\0\0\0\0\0\0\x3E\0\0\0"              // file header
+    "\x28\0\0\0\1\0\0\0\1\0\0\0\1\0\1\0"       // 40 bytes: 1 x 1, 1 plane, 1 bit
+    "\0\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0"
+    "\0\0\0\0\xFF\xFF\xFF\0"                           // black, white
+    "\x80\0\0\0",                                         // the pixel, white
+    66);
+
 const ErrorCase kCases[] = {
     // Files the project names.
     {"missing topic file", "[FILES]\nnone.rtf\nGUIDE.RTF\n",
@@ -54,8 +63,7 @@ const ErrorCase kCases[] = {
      "Error 1230: needs_gone.h, line 2: file 'gone.h' not found", false},
     {"missing baggage file", kFiles + "[BAGGAGE]\ngone.txt\n",
      "Error 1230: GUIDE.HPJ, line 4: file 'gone.txt' not found", false},
-    {"baggage not yet", kFiles + "[BAGGAGE]\nGUIDE.RTF\n",
-     "Warning 9001: GUIDE.HPJ, line 4: [BAGGAGE]: not yet carried into the help file", true},
+    {"baggage is stored", kFiles + "[BAGGAGE]\nGUIDE.RTF\n", "", true},
     {"windows not yet", kFiles + "[WINDOWS]\nmain=\"Guide\"\n",
      "Warning 9001: GUIDE.HPJ, line 4: [WINDOWS]: not yet carried into the help file", true},
     {"no [FILES]", "[OPTIONS]\nTITLE=x\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
@@ -119,11 +127,19 @@ const ErrorCase kCases[] = {
      "Warning 9001: GUIDE.HPJ, line 2: BUILD (every topic is built): not yet carried into the "
      "help file",
      true},
-    {"ICON not yet", "[OPTIONS]\nICON=guide.ico\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: ICON: not yet carried into the help file", true},
-    {"BMROOT not yet", "[OPTIONS]\nBMROOT=pictures\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: BMROOT (pictures): not yet carried into the help file",
-     true},
+    {"ICON, CITATION, FORCEFONT, MAPFONTSIZE are stored",
+     "[OPTIONS]\nICON=guide.ico\nCITATION=From the guide\nFORCEFONT=Arial\nMAPFONTSIZE=8-10:12\n" + kFiles,
+     "", true},
+    {"missing icon", "[OPTIONS]\nICON=gone.ico\n" + kFiles,
+     "Error 1230: GUIDE.HPJ, line 2: file 'gone.ico' not found", false},
+    {"icon that is no icon", "[OPTIONS]\nICON=ids.h\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: ICON 'ids.h' is not an icon file", false},
+    {"MAPFONTSIZE without a size", "[OPTIONS]\nMAPFONTSIZE=8-10\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: MAPFONTSIZE takes from[-to]:size", false},
+    {"MAPFONTSIZE of a range backwards", "[OPTIONS]\nMAPFONTSIZE=12-10:9\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: MAPFONTSIZE takes from[-to]:size", false},
+    {"BMROOT is where pictures are", "[OPTIONS]\nBMROOT=pictures\n" + kFiles, "", true,
+     Topic("\\{bmc Dot.BMP\\}")},
     {"COMPRESS=0 is what is written", "[OPTIONS]\nCOMPRESS=FALSE\n" + kFiles, "", true},
     {"[OPTIONS] after [FILES]", kFiles + "[OPTIONS]\nTITLE=x\n",
      "Warning 2273: GUIDE.HPJ, line 3: [OPTIONS] should come before [FILES] and [BITMAPS]", true},
@@ -188,6 +204,17 @@ const ErrorCase kCases[] = {
     {"invalid context string", kFiles,
      "Warning 4031: GUIDE.RTF, topic 1: invalid context string 'bad-name'", true,
      Topic("Text.", "bad-name")},
+    {"missing picture", kFiles,
+     "Warning 4792: GUIDE.RTF, topic 1: picture 'gone.bmp' not found: left out", true,
+     Topic("See \\{bmc gone.bmp\\} here.")},
+    {"picture that is no .BMP", kFiles,
+     "Warning 4793: GUIDE.RTF, topic 1: picture 'ids.h' is not a picture this compiler reads "
+     "(not a .BMP file): left out",
+     true, Topic("\\{bml ids.h\\}")},
+    {"picture with a palette beyond its file", kFiles,
+     "Warning 4793: GUIDE.RTF, topic 1: picture 'short.bmp' is not a picture this compiler reads "
+     "(the palette is cut short): left out",
+     true, Topic("\\{bmr short.bmp\\}")},
     {"group left open", kFiles,
      "Error 4639: GUIDE.RTF, topic 1: a group is left open at the end of the file", false,
      "{\\rtf1\\ansi #{\\footnote intro}Text.\\par\n"},
@@ -206,6 +233,9 @@ TEST_P(ErrorCaseTest, GivesItsMessageAndWritesTheHelpFileOnlyWithoutErrors) {
   WriteFile("needs_gone.h", "intro 1\n#include <gone.h>\n");
   WriteFile("loop.h", "#include <loop.h>\n");
   WriteFile("open.h", "intro 1\n/* never closed\nintro 2\n");
+  WriteFile("guide.ico", std::string("\0\0\1\0\0\0", 6));
+  WriteFile("pictures/dot.bmp", kDotBmp);
+  WriteFile("short.bmp", kDotBmp.substr(0, 56));
 
   Diagnostics diagnostics;
   HelpCompileOutcome outcome = CompileHelpProject("GUIDE.HPJ", diagnostics);
