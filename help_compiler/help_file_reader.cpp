@@ -701,6 +701,23 @@ class Reader {
       picture.name = file.name;
       picture.magic = cursor.U16();
       picture.count = cursor.U16();
+      std::uint32_t first = picture.magic == 0x506C && picture.count > 0 ? cursor.U32() : 0;
+      // A picture's header is read when there is one to read.
+      if (first != 0 && first < file.content.size()) {
+        cursor.Seek(first);
+        picture.type = cursor.U8();
+        picture.packing = cursor.U8();
+        if (picture.type == 5 || picture.type == 6) {
+          cursor.CULong();  // dots an inch, across
+          cursor.CULong();  // and down
+          cursor.CUShort();  // planes
+          picture.bit_count = cursor.CUShort();
+          picture.width = cursor.CULong();
+          picture.height = cursor.CULong();
+          picture.colours = cursor.CULong();
+          if (picture.colours == 0 && picture.bit_count <= 8) picture.colours = 1u << picture.bit_count;
+        }
+      }
       help_.pictures.push_back(picture);
     }
   }

@@ -142,6 +142,11 @@ struct StoredPicture {
   std::string name;  // |bm<n>
   std::uint16_t magic = 0;
   std::uint16_t count = 0;
+  // The first picture's header.
+  std::uint8_t type = 0;     // 5 DDB, 6 DIB, 8 metafile
+  std::uint8_t packing = 0;  // 0 raw, 1 RLE, 2 LZ77, 3 LZ77 then RLE
+  std::uint32_t width = 0, height = 0, bit_count = 0;
+  std::uint32_t colours = 0;  // palette entries stored
 };
 
 struct HelpFile {

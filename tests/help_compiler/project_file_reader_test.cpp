@@ -79,11 +79,9 @@ TEST_F(ProjectFileReaderTest, ReadsEverySectionOfTheGeneratedProject) {
   WriteFile("GUIDE.RTF", "{\\rtf1}");
   WriteFile("license.txt", "free");
   Project project = Read();
-  // Windows and baggage are read and checked, but not written yet.
+  // Windows are read and checked, but not written yet.
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          "Warning 9001: GUIDE.HPJ, line 40: [WINDOWS]: not yet carried into the "
-                         "help file",
-                         "Warning 9001: GUIDE.HPJ, line 44: [BAGGAGE]: not yet carried into the "
                          "help file"}));
 
   EXPECT_EQ(project.name, "GUIDE.HPJ");
@@ -249,11 +247,11 @@ TEST_F(ProjectFileReaderTest, HeadersNestFiveDeepAndNoDeeper) {
 TEST_F(ProjectFileReaderTest, WarningLevelHoldsForWarningsBeforeIt) {
   WriteFile("t.rtf", "{\\rtf1}");
   WriteFile("P.HPJ",
-            "[FILES]\nt.rtf\n[BUILDTAGS]\nA\na\nB-C\n[OPTIONS]\nICON=x.ico\nWARNING=1\n");
+            "[FILES]\nt.rtf\n[BUILDTAGS]\nA\na\nB-C\n[OPTIONS]\nOPTCDROM=1\nWARNING=1\n");
   Read("P.HPJ");
   // 2273 (level 3) and the repeated tag 3133 (level 3) are dropped.
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "Warning 9001: P.HPJ, line 8: ICON: not yet carried into the help file",
+                         "Warning 9001: P.HPJ, line 8: OPTCDROM: not yet carried into the help file",
                          "Warning 3051: P.HPJ, line 6: build tag 'B-C' has characters other "
                          "than letters, digits and '_': ignored"}));
   EXPECT_EQ(diagnostics.WarningLevel(), 1);
