@@ -41,6 +41,6 @@ struct BmpResult {
 
 // Pictures larger than this once decoded are refused: a few bytes of RLE can
 // stand for a huge empty picture, and no help viewer shows one.
-constexpr std::size_t kMaxBmpPixelBytes = 64u << 20;
+constexpr std::size_t kMaxBmpPixelBytes = 16u << 20;
 
 BmpResult ReadBmp(std::string_view bytes);
