@@ -1,5 +1,5 @@
-// What `quillmark hc` and `hcp` share: the project argument and how a
-// usage error ends them, so that both print the same and exit alike.
+// What `quillmark hc` and `hcp` share: the description and the project
+// argument (a usage error ends both through EndOnParseError).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -14,10 +14,4 @@ inline constexpr char kHelpCompilerDescription[] =
 inline void AddProjectArgument(CLI::App& command, std::string& project) {
   command.add_option("PROJECT", project, "the project file (guide, GUIDE.HPJ, docs/guide.hpj)")
       ->required();
-}
-
-// Prints what CLI11 says about the command line; 0 after --help or
-// --version, else 2 (a usage error).
-inline int ParseErrorStatus(CLI::App& app, const CLI::ParseError& error) {
-  return app.exit(error) == 0 ? 0 : 2;
 }

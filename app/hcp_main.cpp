@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/hc_command.h"
+#include "app/usage_error.h"
 
 int main(int argc, char** argv) {
   CLI::App app{kHelpCompilerDescription, "hcp"};
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return ParseErrorStatus(app, error);
+    return EndOnParseError("hcp", app, error, argc, argv);
   }
   return CompileHelpProject(project);
 }

@@ -6,6 +6,7 @@
 #include "compiler/metascript.h"
 #include "compiler/writers.h"
 #include "platform/os/profile.h"
+#include "platform/os/utf8_cut.h"
 #include "resources/string_table.h"
 
 const std::string* OUT = nullptr;
@@ -52,8 +53,10 @@ int RunSection(const std::string& InFilename, const std::string& HPJFilename,
 }
 
 std::string ErrorLogName() {
-  char Name[15];
+  constexpr int Size = 15;
+  char Name[Utf8Capacity(Size)];
   GetPrivateProfileString("Errorlog", "ERR", "", Name, sizeof Name, IniName);
+  Utf8Cut(Name, Size - 1);
   return Name;
 }
 

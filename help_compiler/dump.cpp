@@ -199,11 +199,14 @@ std::string TopicText(const StoredTopic& topic) {
           text += "[" + piece.text + " " + std::to_string(piece.value) + "]";
           break;
         case Kind::Macro: text += "[macro" + hidden + " " + Quoted(piece.text) + "]"; break;
-        case Kind::Jump: text += "[jump" + hidden + " " + Hex(static_cast<std::uint32_t>(piece.value)) + "]"; break;
-        case Kind::Popup: text += "[popup" + hidden + " " + Hex(static_cast<std::uint32_t>(piece.value)) + "]"; break;
-        case Kind::ExternalJump:
-          text += "[jump" + hidden + " " + Hex(static_cast<std::uint32_t>(piece.value)) + "@" +
-                  Quoted(piece.text) + "]";
+        case Kind::Jump:
+        case Kind::Popup:
+          text += std::string(piece.kind == Kind::Jump ? "[jump" : "[popup") + hidden + " " +
+                  Hex(static_cast<std::uint32_t>(piece.value));
+          if (!piece.file.empty()) text += "@" + piece.file;
+          if (!piece.window.empty()) text += ">" + piece.window;
+          if (piece.window_number >= 0) text += ">#" + std::to_string(piece.window_number);
+          text += "]";
           break;
         case Kind::End: break;
       }

@@ -15,8 +15,9 @@ void DumpHelpFile(const HelpFile& help, std::ostream& out);
 
 // One topic's text: paragraphs on lines of their own, "[f3]" where font 3 is
 // chosen, "[jump 053D9A5C]" ... "[/]" around a hotspot ("[popup ...]",
-// "[macro ...]", "[jump ...@...]"), "[br]" a line break, "[tab]", "[~]" a
-// non-breaking space, "[-]" a non-breaking hyphen, "[bmc 2]" a picture.
+// "[macro ...]", "[jump 053D9A5C@other.hlp>win]", ">#1" for the second
+// WINDOW record), "[br]" a line break, "[tab]", "[~]" a non-breaking space,
+// "[-]" a non-breaking hyphen, "[bmc 2]" a picture.
 std::string TopicText(const StoredTopic& topic);
 
 // Reads, dumps to `out` and checks the file at `path`; messages go to `err`.

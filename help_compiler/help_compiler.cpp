@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "help_compiler/error_log.h"
 #include "help_compiler/help_file_writer.h"
@@ -80,6 +81,21 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
   return diagnostics.ErrorCount() > 0 ? std::string() : bytes;
 }
 
+// Whether the error log would be written over a file the run reads or
+// writes (ERRORLOG=GUIDE.RTF, or a link to the project file): the log must
+// never replace the author's project or topic file.
+bool LogIsAFileOfTheRun(const Project& project, const std::string& log) {
+  FileStamp log_stamp;
+  if (!StampFile(log, log_stamp)) return false;
+  std::vector<std::string> files = {project.path, project.help_file};
+  for (const ProjectName& file : project.topic_files) files.push_back(file.path);
+  for (const std::string& file : files) {
+    FileStamp stamp;
+    if (!file.empty() && StampFile(file, stamp) && stamp.identity == log_stamp.identity) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diagnostics,
@@ -117,7 +133,10 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
   if (project.errorlog) {
     outcome.error_log = project.errorlog->path;
     std::string why;
-    if (!ReplaceFileContent(outcome.error_log, ErrorLogText(diagnostics, outcome.summary), why)) {
+    if (LogIsAFileOfTheRun(project, outcome.error_log)) {
+      outcome.log_failure = "it is a file that the help compiler reads or writes";
+    } else if (!ReplaceFileContent(outcome.error_log, ErrorLogText(diagnostics, outcome.summary),
+                                   why)) {
       outcome.log_failure = why;
     }
   }

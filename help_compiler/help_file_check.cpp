@@ -176,13 +176,21 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
   for (const InternalFile& file : help.files) files.insert(file.name);
   std::set<std::int32_t> missing_hashes;
   std::set<std::int32_t> bad_fonts, missing_pictures;
+  bool old_hotspots = false;
+  std::size_t windows = 0;
+  for (const SystemRecord& record : help.system.records) windows += record.type == 6;
   for (const StoredTopic& topic : help.topics) {
     for (const StoredTextRecord& record : topic.records) {
       for (const TextPiece& piece : record.pieces) {
         using Kind = TextPiece::Kind;
-        if ((piece.kind == Kind::Jump || piece.kind == Kind::Popup) && piece.code != 0xE0 && piece.code != 0xE1 &&
-            !contexts.count(piece.value))
+        bool hotspot = piece.kind == Kind::Jump || piece.kind == Kind::Popup;
+        if (hotspot && (piece.code == 0xE0 || piece.code == 0xE1))
+          old_hotspots = true;
+        else if (hotspot && piece.file.empty() && !contexts.count(piece.value))
           missing_hashes.insert(piece.value);
+        if (hotspot && piece.window_number >= 0 && static_cast<std::size_t>(piece.window_number) >= windows)
+          problems.push_back("a jump into window " + std::to_string(piece.window_number) + ", and |SYSTEM has " +
+                             std::to_string(windows) + " WINDOW records");
         if (piece.kind == Kind::Font && static_cast<std::size_t>(piece.value) >= help.fonts.size())
           bad_fonts.insert(piece.value);
         if (piece.kind == Kind::Picture && piece.value >= 0 &&
@@ -195,6 +203,7 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
     if (topic.browse_forward != -1) CheckOffset(help, "topic " + std::to_string(topic.number) + " browse forward",
                                                 static_cast<std::uint32_t>(topic.browse_forward), problems);
   }
+  if (old_hotspots) problems.push_back("hotspots of a Windows 3.0 file (0xE0/0xE1, by topic number)");
   for (std::int32_t hash : missing_hashes)
     problems.push_back("a jump or pop-up to hash " + Hex(static_cast<std::uint32_t>(hash)) + ", which |CONTEXT lacks");
   for (std::int32_t font : bad_fonts)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <stdexcept>
 
@@ -26,6 +25,9 @@ constexpr std::uint16_t kMaxLevels = 16;
 // a larger DataLen2 is damage, and expanding phrases to it could exhaust
 // memory.
 constexpr std::int32_t kMaxDecodedText = 1 << 20;
+// Phrase-compressed text of all records together: real files expand a few
+// times at most; this much more is damage.
+constexpr std::uint64_t kExpansionLimit = 16u << 20;
 
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -72,10 +74,11 @@ class Cursor {
     return Byte(b, 0) | Byte(b, 1) << 8 | Byte(b, 2) << 16 | Byte(b, 3) << 24;
   }
   std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-  std::string StringZ() {
+  std::string StringZ() { return std::string(StringZView()); }
+  std::string_view StringZView() {
     std::size_t end = bytes_.find('\0', pos_);
     if (end == std::string_view::npos) Fail(what_ + ": a string at offset " + std::to_string(pos_) + " has no end");
-    std::string result(bytes_.substr(pos_, end - pos_));
+    std::string_view result = bytes_.substr(pos_, end - pos_);
     pos_ = end + 1;
     return result;
   }
@@ -124,20 +127,23 @@ int CompareKeyword(std::string_view a, std::string_view b) {
   return CompareBytes(a, b);
 }
 
+// The number in the first four bytes of a key or data (0 for fewer).
 std::uint32_t KeyNumber(std::string_view key) {
-  Cursor cursor(key, "key");
-  return cursor.U32();
+  if (key.size() < 4) return 0;
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(key[i])) << (8 * i);
+  return v;
 }
 
 // One entry of a page: key, then the leaf's data or an index entry's page.
-std::string ReadKey(Cursor& cursor, BTreeKeyKind kind) {
-  if (kind == BTreeKeyKind::String || kind == BTreeKeyKind::Keyword) return cursor.StringZ();
-  return std::string(cursor.Bytes(4));
+std::string_view ReadKey(Cursor& cursor, BTreeKeyKind kind) {
+  if (kind == BTreeKeyKind::String || kind == BTreeKeyKind::Keyword) return cursor.StringZView();
+  return cursor.Bytes(4);
 }
 
-std::string ReadLeafData(Cursor& cursor, const BTree& tree) {
-  if (tree.leaf_data_size == 0) return cursor.StringZ();
-  return std::string(cursor.Bytes(tree.leaf_data_size));
+std::string_view ReadLeafData(Cursor& cursor, const BTree& tree) {
+  if (tree.leaf_data_size == 0) return cursor.StringZView();
+  return cursor.Bytes(tree.leaf_data_size);
 }
 
 std::string_view Page(const BTree& tree, std::uint16_t page, const std::string& what) {
@@ -194,12 +200,25 @@ BTree ReadBTree(std::string_view content, const std::string& what, BTreeKeyKind 
     tree.leaf_counts.push_back(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       BTreeEntry entry;
-      entry.key = ReadKey(leaf, kind);
-      entry.data = ReadLeafData(leaf, tree);
+      entry.key = std::string(ReadKey(leaf, kind));
+      entry.data = std::string(ReadLeafData(leaf, tree));
       tree.entries.push_back(std::move(entry));
     }
   }
   return tree;
+}
+
+TextPiece TextOf(std::string text) {
+  TextPiece piece;
+  piece.text = std::move(text);
+  return piece;
+}
+
+TextPiece ParagraphEnd() {
+  TextPiece piece;
+  piece.kind = TextPiece::Kind::ParagraphEnd;
+  piece.code = 0x82;
+  return piece;
 }
 
 struct TopicStream {
@@ -254,8 +273,13 @@ class Reader {
 
     help_.directory_file = ReadInternalFile("the directory", help_.directory_start);
     help_.directory = ReadBTree(help_.directory_file.content, "the directory", BTreeKeyKind::String, 4);
+    // Internal files do not overlap, so their contents add up to less than
+    // the file; more is damage (and copying it could exhaust memory).
+    std::uint64_t contents = 0;
     for (const BTreeEntry& entry : help_.directory.entries) {
       InternalFile file = ReadInternalFile(entry.key, KeyNumber(entry.data));
+      contents += file.used_space;
+      if (contents > bytes_.size()) Fail("the directory's files add up to more than the file holds");
       help_.files.push_back(std::move(file));
     }
   }
@@ -273,11 +297,6 @@ class Reader {
       Fail(name + ": " + std::to_string(file.used_space) + " bytes at " + Hex(offset) + " run past the end of the file");
     file.content = std::string(cursor.Bytes(file.used_space));
     return file;
-  }
-
-  std::string_view Content(std::string_view name) {
-    const InternalFile* file = help_.File(name);
-    return file ? std::string_view(file->content) : std::string_view();
   }
 
   void ReadSystem() {
@@ -421,6 +440,9 @@ class Reader {
       if (code & 1) text.push_back(' ');
       if (text.size() > decoded_length) break;
     }
+    expanded_ += text.size();
+    if (expanded_ > kExpansionLimit + 64 * bytes_.size())
+      Fail(where + ": the phrases expand to more text than a help file of this size holds");
     if (text.size() != decoded_length)
       Problem(where + ": its text decodes to " + std::to_string(text.size()) + " bytes, not " +
               std::to_string(decoded_length));
@@ -533,8 +555,8 @@ class Reader {
     if (link.record_type == 0x23) {
       // Tables: the strings are kept, the cell layout is not read.
       for (std::string& text : strings) {
-        record.pieces.push_back({TextPiece::Kind::Text, 0, std::move(text), 0, true});
-        record.pieces.push_back({TextPiece::Kind::ParagraphEnd, 0x82, {}, 0, true});
+        record.pieces.push_back(TextOf(std::move(text)));
+        record.pieces.push_back(ParagraphEnd());
       }
       return record;
     }
@@ -558,7 +580,7 @@ class Reader {
     std::size_t next_string = 0;
     while (true) {
       if (next_string < strings.size() && !strings[next_string].empty())
-        record.pieces.push_back({TextPiece::Kind::Text, 0, strings[next_string], 0, true});
+        record.pieces.push_back(TextOf(strings[next_string]));
       ++next_string;
       if (cursor.AtEnd()) {
         Problem(where + ": the formatting has no end (0xFF)");
@@ -622,13 +644,17 @@ class Reader {
         piece.value = cursor.I32();
         break;
       case 0xEA: case 0xEB: case 0xEE: case 0xEF: {
-        piece.kind = Kind::ExternalJump;
+        piece.kind = piece.code & 1 ? Kind::Jump : Kind::Popup;
         piece.visible = piece.code == 0xEA || piece.code == 0xEB;
         std::uint16_t length = cursor.U16();
         Cursor data(cursor.Bytes(length), where + ", jump");
-        data.U8();  // kind
+        std::uint8_t kind = data.U8();
         piece.value = data.I32();
-        piece.text = std::string(data.Bytes(data.Remaining()));
+        if (kind == 1) piece.window_number = data.U8();
+        if (kind == 4 || kind == 6) piece.file = data.StringZ();
+        if (kind == 6) piece.window = data.StringZ();
+        if (kind != 0 && kind != 1 && kind != 4 && kind != 6)
+          Fail(where + ": a jump of kind " + std::to_string(kind));
         break;
       }
       default:
@@ -724,6 +750,7 @@ class Reader {
 
   std::string_view bytes_;
   HelpFile help_;
+  std::uint64_t expanded_ = 0;  // text made from phrases so far
 };
 
 }  // namespace
@@ -784,7 +811,7 @@ std::optional<std::string> LookUp(const BTree& tree, std::string_view key) {
       std::int16_t count = index.I16();
       std::uint16_t child = index.U16();  // PreviousPage: the leftmost child
       for (int i = 0; i < count; ++i) {
-        std::string entry_key = ReadKey(index, tree.key_kind);
+        std::string_view entry_key = ReadKey(index, tree.key_kind);
         std::uint16_t entry_page = index.U16();
         if (CompareKeys(tree, entry_key, key) > 0) break;
         child = entry_page;
@@ -796,10 +823,10 @@ std::optional<std::string> LookUp(const BTree& tree, std::string_view key) {
     std::int16_t count = leaf.I16();
     leaf.Seek(8);
     for (int i = 0; i < count; ++i) {
-      std::string entry_key = ReadKey(leaf, tree.key_kind);
-      std::string data = ReadLeafData(leaf, tree);
+      std::string_view entry_key = ReadKey(leaf, tree.key_kind);
+      std::string_view data = ReadLeafData(leaf, tree);
       int order = CompareKeys(tree, entry_key, key);
-      if (order == 0) return data;
+      if (order == 0) return std::string(data);
       if (order > 0) break;
     }
   } catch (const ReadError&) {

@@ -77,13 +77,18 @@ struct StoredFont {
 struct TextPiece {
   enum class Kind {
     Text, Font, LineBreak, ParagraphEnd, Tab, Picture, HotspotEnd, NonBreakingSpace,
-    NonBreakingHyphen, Macro, Jump, Popup, ExternalJump, End
+    NonBreakingHyphen, Macro, Jump, Popup, End
   };
   Kind kind = Kind::Text;
   std::uint8_t code = 0;     // the command byte (0 for text)
-  std::string text;          // text, macro, or the raw argument of an external jump
+  std::string text;          // text, macro, or a picture's placement
   std::int32_t value = 0;    // font number, context hash, picture number
-  bool visible = true;       // false: hotspot without the underline (0xE6/E7/CC)
+  bool visible = true;       // false: hotspot without the underline (0xE6/E7/EE/EF/CC)
+  // Jumps and pop-ups of 0xEA-0xEF: into another help file, or into a
+  // window, named or by the number of its WINDOW record.
+  std::string file;
+  std::string window;
+  int window_number = -1;
 };
 
 struct StoredTextRecord {

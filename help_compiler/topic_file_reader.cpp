@@ -248,6 +248,7 @@ class TopicFileReader {
   // --- text ----------------------------------------------------------------
 
   void Character(char c) {
+    if (c == '\0') return;  // \'00: the help file's strings end at NUL, so it is no character
     GroupState& s = State();
     switch (s.destination) {
       case Destination::Skipped: return;

@@ -364,7 +364,11 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse,
     const Topic& topic = model.topics[t];
     header_of_topic.push_back(records.size());
     records.push_back(TopicHeader(&topic, static_cast<int>(t), static_cast<std::uint32_t>(t)));
-    for (const Paragraph& whole : topic.paragraphs)
+    // A topic without text still gets one empty paragraph: without a text
+    // record its TOPICOFFSET would be the next topic's, and its context
+    // strings would lead there.
+    static const std::vector<Paragraph> kEmptyTopic(1);
+    for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs)
       for (const Paragraph& paragraph : SplitLongParagraph(whole)) {
         TextRecordBuilder builder(layout.fonts, model, pictures);
         records.push_back(builder.Build(paragraph));

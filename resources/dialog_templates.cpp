@@ -37,11 +37,24 @@ constexpr DialogTemplate kShell{
     kShellControls,
 };
 
-constexpr std::array<ControlTemplate, 4> kAboutControls{{
+constexpr StyleBits kCentred = WS_CHILD | WS_VISIBLE | SS_CENTER;
+
+// The product's name between two icons and OK, then what fills the room
+// between them: the version, what the tool is, the licence and where the
+// help files are looked for (filled in when the box opens).
+constexpr std::array<ControlTemplate, 9> kAboutControls{{
     {-1, ControlClass::Static, "qlk25k", 16, 7, 16, 16, kIcon},
     {-1, ControlClass::Static, "qlk25k", 110, 7, 16, 16, kIcon},
     {-1, ControlClass::Static, "Quillmark v3.1", 39, 12, 63, 8, kLabel},
     {1, ControlClass::Button, "&OK", 0, 158, 142, 15, kButton},
+    {-1, ControlClass::Static, "Version 3.1.0", 4, 30, 134, 8, kCentred},
+    {-1, ControlClass::Static,
+     "Turns a metascript into the topic, header and project files of the Windows Help Compiler.",
+     4, 44, 134, 24, kCentred},
+    {-1, ControlClass::Static, "Licence: none chosen yet; ask the authors before passing it on.", 4, 74,
+     134, 16, kCentred},
+    {-1, ControlClass::Static, "Help files are looked for in:", 4, 98, 134, 8, kCentred},
+    {kAboutHelpFolders, ControlClass::Static, "", 4, 108, 134, 46, kCentred},
 }};
 
 constexpr DialogTemplate kAbout{

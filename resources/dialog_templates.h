@@ -32,6 +32,10 @@ struct DialogTemplate {
   std::span<const ControlTemplate> controls;  // template order, which is the tab order
 };
 
+// The About box's text that names the folders where the help files are
+// looked for; the box fills it in when it opens.
+inline constexpr int kAboutHelpFolders = 110;
+
 // The template of that name, matched without regard to case, or nullptr.
 const DialogTemplate* FindDialogTemplate(std::string_view name);
 

@@ -63,24 +63,46 @@ Bytes StoredZlib(const Bytes& raw) {
   return out;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> IconPng(const IconImage& icon) {
-  Bytes pixels = IconRgba(icon);
+// A PNG file of RGBA pixels, row by row from the top.
+Bytes Png(int width, int height, const Bytes& pixels) {
   Bytes raw;
-  size_t row = static_cast<size_t>(icon.width) * 4;
-  for (int y = 0; y < icon.height; ++y) {
+  size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // no filter
     raw.insert(raw.end(), pixels.begin() + static_cast<long>(y * row),
                pixels.begin() + static_cast<long>((y + 1) * row));
   }
   Bytes header;
-  PutBigEndian(header, static_cast<std::uint32_t>(icon.width));
-  PutBigEndian(header, static_cast<std::uint32_t>(icon.height));
+  PutBigEndian(header, static_cast<std::uint32_t>(width));
+  PutBigEndian(header, static_cast<std::uint32_t>(height));
   header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
   Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   PutChunk(png, "IHDR", header);
   PutChunk(png, "IDAT", StoredZlib(raw));
   PutChunk(png, "IEND", {});
   return png;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> IconPng(const IconImage& icon) {
+  return Png(icon.width, icon.height, IconRgba(icon));
+}
+
+std::vector<std::uint8_t> IconPng(const IconImage& icon, int size) {
+  Bytes pixels = IconRgba(icon);
+  int factor = std::max(1, std::min(size / icon.width, size / icon.height));
+  int left = (size - icon.width * factor) / 2;
+  int top = (size - icon.height * factor) / 2;
+  Bytes canvas(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 0);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      int from_x = (x - left) / factor, from_y = (y - top) / factor;
+      if (x < left || y < top || from_x >= icon.width || from_y >= icon.height) continue;
+      size_t from = (static_cast<size_t>(from_y) * static_cast<size_t>(icon.width) + static_cast<size_t>(from_x)) * 4;
+      size_t to = (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
+      std::copy_n(pixels.begin() + static_cast<long>(from), 4, canvas.begin() + static_cast<long>(to));
+    }
+  }
+  return Png(size, size, canvas);
 }

@@ -1,4 +1,5 @@
-// The About box: the product's name between two icons, and OK.
+// The About box: the product's name between two icons, its version, what
+// it is, its licence, the folders where the help files are looked for, and OK.
 #pragma once
 
 #include "platform/win_types.h"

@@ -2,12 +2,14 @@
 // and starts a program, opens a help file or runs a dialog.
 #include "shell/commands.h"
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/os/paths.h"
 #include "platform/platform.h"
 #include "platform/os/profile.h"
+#include "platform/os/utf8_cut.h"
+#include "platform/os/program_name.h"
 #include "platform/window_system/window_calls.h"
 #include "shell/about_box.h"
 #include "shell/compile_command.h"
@@ -21,9 +23,22 @@ constexpr int Size = 250;  // capacity of a setting's buffer
 constexpr size_t kLongestCommandLine = 249;
 
 std::string ReadSetting(const char* section, const char* key, const char* default_value) {
-  char Buffer[Size];
-  GetPrivateProfileString(section, key, default_value, Buffer, Size, IniName);
+  char Buffer[Utf8Capacity(Size)];
+  GetPrivateProfileString(section, key, default_value, Buffer, sizeof Buffer, IniName);
+  Utf8Cut(Buffer, Size - 1);
   return Buffer;
+}
+
+// The whole value, however long: read again into a larger buffer while the
+// value comes close to filling it (a cut may stop short of a whole character).
+std::string ReadWholeSetting(const char* section, const char* key, const char* default_value) {
+  for (size_t capacity = 2 * Size;; capacity *= 2) {
+    std::vector<char> buffer(capacity);
+    GetPrivateProfileString(section, key, default_value, buffer.data(), static_cast<int>(capacity),
+                            IniName);
+    std::string value = buffer.data();
+    if (value.size() + 8 < capacity) return value;
+  }
 }
 
 void HelpCompilerButton() {
@@ -33,8 +48,17 @@ void HelpCompilerButton() {
 
 void QuillmarkHelpButton(HWND hwnd) { WinHelp(hwnd, "quilmk31.hlp", HELP_INDEX, 0); }
 
+// A name longer than the 249 characters that Buffer holds is refused, as a
+// command line is: a cut name would open another file.
 void ViewHelpButton(HWND hwnd) {
-  WinHelp(hwnd, ReadSetting("Help File", "HELP", ""), HELP_INDEX, 0);
+  std::string Buffer = ReadWholeSetting("Help File", "HELP", "");
+  if (Buffer.size() > kLongestCommandLine) {
+    WriteErrorLine("not shown: the help file name has " + std::to_string(Buffer.size()) +
+                   " characters, more than " + std::to_string(kLongestCommandLine) + ": " +
+                   Buffer);
+    return;
+  }
+  WinHelp(hwnd, Buffer, HELP_INDEX, 0);
 }
 
 void DeskrowHelpButton(HWND hwnd) { WinHelp(hwnd, "qlkshell.hlp", HELP_INDEX, 0); }
@@ -54,20 +78,19 @@ void ErrorFileButton() {
   StartCommandLine(Buffer2, SW_SHOWNORMAL);
 }
 
-// The stored value is the whole command line; no file name is added.
+// The stored value is the whole command line; no file name is added. It is
+// read whole, so that a line too long for Buffer is refused, not cut.
 void TextEditorButton() {
-  StartCommandLine(ReadSetting("Text Editor", "EDITOR", "notepad.exe"), SW_SHOWNORMAL);
+  StartCommandLine(ReadWholeSetting("Text Editor", "EDITOR", "notepad.exe"), SW_SHOWNORMAL);
 }
 
 }  // namespace
 
 UINT StartCommandLine(std::string_view command_line, int show) {
   if (command_line.size() > kLongestCommandLine) {
-    std::fprintf(stderr,
-                 "qlkshell: not started: the command line has %zu characters, more than %zu: "
-                 "%.*s\n",
-                 command_line.size(), kLongestCommandLine, static_cast<int>(command_line.size()),
-                 command_line.data());
+    WriteErrorLine("not started: the command line has " + std::to_string(command_line.size()) +
+                   " characters, more than " + std::to_string(kLongestCommandLine) + ": " +
+                   std::string(command_line));
     return 0;
   }
   return WinExec(command_line, show);

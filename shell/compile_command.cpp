@@ -3,13 +3,15 @@
 #include "compiler/build_driver.h"
 #include "compiler/messages.h"
 #include "platform/os/profile.h"
+#include "platform/os/utf8_cut.h"
 #include "resources/string_table.h"
 #include "shell/settings.h"
 
 int CompileRTF() {
   constexpr int Size = 250;
-  char Buffer[Size];
-  GetPrivateProfileString("Quillmark", "QLK", "", Buffer, Size, IniName);
+  char Buffer[Utf8Capacity(Size)];
+  GetPrivateProfileString("Quillmark", "QLK", "", Buffer, sizeof Buffer, IniName);
+  Utf8Cut(Buffer, Size - 1);
   int result = MakeHelp(Buffer);
   if (result == 1) {
     Start = IDS_SUCCESS;

@@ -4,12 +4,13 @@
 
 #include "platform/platform.h"
 #include "platform/os/profile.h"
+#include "platform/os/utf8_cut.h"
 #include "platform/window_system/window_calls.h"
 #include "shell/modal_dialog.h"
 #include "shell/settings.h"
 
-char DT[10] = "";
-char TXTED[150] = "";
+char DT[Utf8Capacity(10)] = "";
+char TXTED[Utf8Capacity(150)] = "";
 
 namespace {
 
@@ -19,10 +20,12 @@ constexpr int TedSize = 150; // TED: the editor command line
 
 // Each opening starts from the settings file, not from DT and TXTED.
 BOOL ConfigDialog_OnInitDialog(HWND hDlg) {
-  char EdBuf[Size];
-  char TED[TedSize];
-  GetPrivateProfileString("Root", "File", "", EdBuf, Size, IniName);
-  GetPrivateProfileString("Text Editor", "Editor", "notepad.exe", TED, TedSize, IniName);
+  char EdBuf[Utf8Capacity(Size)];
+  char TED[Utf8Capacity(TedSize)];
+  GetPrivateProfileString("Root", "File", "", EdBuf, sizeof EdBuf, IniName);
+  GetPrivateProfileString("Text Editor", "Editor", "notepad.exe", TED, sizeof TED, IniName);
+  Utf8Cut(EdBuf, Size - 1);
+  Utf8Cut(TED, TedSize - 1);
   SetDlgItemText(hDlg, IDC_SOURCE_NAME, EdBuf);
   SetDlgItemText(hDlg, IDC_EDITOR, TED);
   return TRUE;
@@ -31,10 +34,12 @@ BOOL ConfigDialog_OnInitDialog(HWND hDlg) {
 // Takes the first 8 characters of the name and the first 149 of the editor;
 // a name of fewer than 2 characters is refused silently and the dialog stays.
 BOOL ConfigDialog_OnOK(HWND hDlg) {
-  char Buf[size];
-  char TED[TedSize];
-  GetDlgItemText(hDlg, IDC_SOURCE_NAME, Buf, size);
-  GetDlgItemText(hDlg, IDC_EDITOR, TED, TedSize);
+  char Buf[Utf8Capacity(size)];
+  char TED[Utf8Capacity(TedSize)];
+  GetDlgItemText(hDlg, IDC_SOURCE_NAME, Buf, sizeof Buf);
+  GetDlgItemText(hDlg, IDC_EDITOR, TED, sizeof TED);
+  Utf8Cut(Buf, size - 1);
+  Utf8Cut(TED, TedSize - 1);
   if (std::strlen(Buf) < 2) return TRUE;
   std::strcpy(DT, Buf);
   std::strcpy(TXTED, TED);

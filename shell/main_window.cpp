@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/os/profile.h"
+#include "platform/os/utf8_cut.h"
 #include "platform/window_system/window_calls.h"
 #include "shell/about_box.h"
 #include "shell/commands.h"
@@ -137,8 +138,9 @@ void QLKShell_OnClose(HWND hwnd) {
 // then ends the message loop.
 void QLKShell_OnDestroy(HWND hwnd) {
   constexpr int Size = 150;
-  char Buffer[Size];
-  GetPrivateProfileString("Help File", "HELP", "", Buffer, Size, IniName);
+  char Buffer[Utf8Capacity(Size)];
+  GetPrivateProfileString("Help File", "HELP", "", Buffer, sizeof Buffer, IniName);
+  Utf8Cut(Buffer, Size - 1);
   WinHelp(hwnd, Buffer, HELP_QUIT, 0);
   WinHelp(hwnd, "quilmk31.hlp", HELP_QUIT, 0);
   WinHelp(hwnd, "qlkshell.hlp", HELP_QUIT, 0);

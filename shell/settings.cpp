@@ -5,6 +5,7 @@
 
 #include "platform/os/paths.h"
 #include "platform/os/profile.h"
+#include "platform/os/utf8_cut.h"
 
 namespace {
 
@@ -16,8 +17,9 @@ constexpr int kTextEditorSize = 150;
 
 int WriteIni(const char* S, const char* T) {
   const std::string Name = S != nullptr ? S : "";
-  char TextEditor[kTextEditorSize];
+  char TextEditor[Utf8Capacity(kTextEditorSize)];
   std::snprintf(TextEditor, sizeof TextEditor, "%s", T != nullptr ? T : "");
+  Utf8Cut(TextEditor, kTextEditorSize - 1);
 
   const std::string QLK = Name + ".src", HCP = Name + ".hpj", ERR = Name + ".err";
   // The separator is appended even after a root directory ("//guide.hlp").

@@ -7,12 +7,14 @@
 #include <QPushButton>
 
 #include "platform/desktop/icon_pixmap.h"
+#include "platform/desktop/push_button_style.h"
 #include "resources/icons.h"
 
 namespace {
 
 QWidget* MakeButton(const ControlTemplate& control, QWidget* window) {
   auto* button = new QPushButton(ToQString(control.text), window);
+  button->setStyle(ThePushButtonStyle());
   button->setAutoDefault(false);
   button->setDefault((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
   return button;
@@ -96,7 +98,12 @@ void SetControlText(QWidget* widget, const QString& text) {
   if (auto* button = qobject_cast<QPushButton*>(widget)) {
     button->setText(text);
   } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-    if (field->text() != text) field->setText(text);
+    if (field->text() != text) {
+      field->setText(text);
+      // Shown from its start, as the program's text was: the program's
+      // name first, not the end of a long command line.
+      field->setCursorPosition(0);
+    }
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     if (label->pixmap().isNull()) label->setText(text);
   }

@@ -3,12 +3,20 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "platform/desktop/qt_input.h"
 #include "platform/desktop/qt_view.h"
 
 namespace {
+
+// The keys that ask for a context menu on this desktop.
+bool IsMenuKey(const QKeyEvent& key) {
+  Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (key.key() == Qt::Key_Menu) return modifiers == Qt::NoModifier;
+  return key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+}
 
 bool IsArrow(int key) {
   return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
@@ -58,6 +66,13 @@ bool KeyFilter::OnKey(QObject* watched, const QKeyEvent& key) {
   if (window == nullptr || view_.Moving(window)) return false;
   if (key.key() == Qt::Key_Space && (key.modifiers() & Qt::AltModifier)) {
     view_.ShowSystemMenu(window, top_level->mapToGlobal(QPoint(0, 0)));
+    return true;
+  }
+  // A window manager keeps Alt+Space and the title bar's icon for its own
+  // menu; the program's is found where a desktop's context menus are. A
+  // field keeps its own editing menu.
+  if (IsMenuKey(key) && qobject_cast<QLineEdit*>(widget) == nullptr) {
+    view_.ShowSystemMenu(window, widget->mapToGlobal(widget->rect().center()));
     return true;
   }
   if (std::optional<UserKey> model_key = ModelKey(key)) {

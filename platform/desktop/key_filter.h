@@ -2,7 +2,9 @@
 // widgets act on them: Tab, Shift+Tab, Enter and Esc go to the model, which
 // decides (in a dialog: the tab order, the focused or default button,
 // cancel; in the main window: nothing, as it has no dialog keyboard
-// handling). Alt+Space opens the window's system menu. The arrow keys,
+// handling). Alt+Space, the context-menu key and Shift+F10 open the
+// window's system menu (a window manager keeps Alt+Space for its own). The
+// arrow keys,
 // which Qt's push buttons would use to move the focus, do nothing there.
 #pragma once
 

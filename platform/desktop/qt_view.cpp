@@ -7,6 +7,7 @@
 #include "platform/desktop/control_widgets.h"
 #include "platform/desktop/system_menu_popup.h"
 #include "platform/desktop/window_builder.h"
+#include "platform/window_system/window_system.h"
 
 QtView::QtView(QtInput& input) : input_(input) {
   input_.SetRefusedHandler([this] { ShowModelState(); });
@@ -51,6 +52,7 @@ void QtView::WindowCreated(HWND window) {
   shown.widget = built.widget;
   shown.units = built.units;
   Place(window, shown);
+  ShowEnterButton(window);
 }
 
 void QtView::ConnectControl(HWND control, QWidget* widget) {
@@ -75,10 +77,27 @@ void QtView::WindowStateChanged(HWND window) {
   FollowTracking(window, *shown);
 }
 
+// The frame goes where the model's rectangle says, kept on the screen with
+// the window manager's frame (title bar) counted once it is known.
 void QtView::Place(HWND window, Shown& shown) {
   if (shown.ever_shown && shown.placed == window->rect()) return;
-  shown.widget->move(PlacementOf(*window, shown.units, OwnerWidget(window), shown.widget->size()));
+  MoveFrame(window, shown);
   shown.placed = window->rect();
+}
+
+void QtView::MoveFrame(HWND window, Shown& shown) {
+  QWidget* widget = shown.widget;
+  QSize frame = widget->frameGeometry().size().expandedTo(widget->size());
+  widget->move(PlacementOf(*window, shown.units, OwnerWidget(window), frame));
+}
+
+// Placed before its frame was known, the window may reach below the screen
+// by the height of its title bar: it is placed again, once.
+void QtView::FrameKnown(HWND window) {
+  Shown* shown = Find(window);
+  if (shown == nullptr || shown->widget == nullptr || shown->move != nullptr) return;
+  if (shown->placed != window->rect()) return;
+  MoveFrame(window, *shown);
 }
 
 void QtView::ApplyState(HWND window, Shown& shown) {
@@ -135,6 +154,9 @@ void QtView::EndMove(HWND window, std::optional<QPoint> position) {
 }
 
 void QtView::EnabledChanged(HWND window) {
+  if (window->kind() != WindowKind::Control && window->enabled() && window->focus() == window) {
+    FocusControl(window);
+  }
   // A window's owner is disabled while a modal box or dialog runs; Qt's
   // window modality shows that, so only controls are drawn disabled.
   auto control = controls_.find(window);
@@ -161,11 +183,42 @@ void QtView::FocusChanged(HWND focus) {
     return;
   }
   FocusControl(focus);
+  ShowEnterButton(focus->kind() == WindowKind::Control ? focus->parent() : focus);
+}
+
+// In a dialog the button that Enter presses is drawn as the default one: the
+// focused push button, or OK while the focus is in a field.
+void QtView::ShowEnterButton(HWND window) {
+  if (window == nullptr || window->kind() != WindowKind::Dialog) return;
+  HWND enter = EnterButtonOf(*window);
+  for (HWND control : window->children()) {
+    if (auto* button = qobject_cast<QPushButton*>(WidgetOf(control))) button->setDefault(control == enter);
+  }
 }
 
 void QtView::FocusControl(HWND focus) {
   if (focus == nullptr) return;
-  if (QWidget* widget = WidgetOf(focus)) widget->setFocus(Qt::OtherFocusReason);
+  if (focus->kind() == WindowKind::Control) {
+    if (QWidget* widget = WidgetOf(focus)) widget->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (focus->kind() != WindowKind::TopLevel) {
+    if (QWidget* widget = WidgetOf(focus)) widget->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // A window that holds the focus itself (the main window) gets it on its
+  // first tab stop, as the desktop gives an activated window's focus to its
+  // first control; the model is told, so that both agree on it.
+  for (HWND control : focus->children()) {
+    QWidget* widget = WidgetOf(control);
+    if (widget == nullptr || widget->focusPolicy() == Qt::NoFocus || !(control->style() & WS_TABSTOP)) continue;
+    if (!control->enabled() || !control->visible()) continue;
+    widget->setFocus(Qt::OtherFocusReason);
+    // Behind a modal box the model takes no focus; it is told once the
+    // window is enabled again.
+    if (focus->enabled()) input_.SetFocus(control);
+    return;
+  }
 }
 
 void QtView::WindowDestroyed(HWND window) {
@@ -195,6 +248,8 @@ void QtView::MessageBoxClosed(HWND box, int) {
   delete found->second.data();
   boxes_.erase(found);
   busy_.MessageBoxClosed();
+  // The keyboard goes back to the window the box was shown for.
+  if (QWidget* owner = OwnerWidget(box); owner != nullptr && boxes_.empty()) owner->activateWindow();
 }
 
 // ---- Cursor and capture ------------------------------------------------------------

@@ -43,6 +43,7 @@ class QtView : public WindowView, public WindowEvents {
   void CloseRequested(HWND window) override;
   void ContextMenuRequested(HWND window, QPoint global_position) override;
   void DesktopStateChanged(HWND window) override;
+  void FrameKnown(HWND window) override;
 
   // Pops up the window's system menu at a global position.
   void ShowSystemMenu(HWND window, QPoint global_position);
@@ -79,9 +80,11 @@ class QtView : public WindowView, public WindowEvents {
   void ConnectControl(HWND control, QWidget* widget);
   void ApplyState(HWND window, Shown& shown);
   void Place(HWND window, Shown& shown);
+  void MoveFrame(HWND window, Shown& shown);
   void FollowTracking(HWND window, Shown& shown);
   void EndMove(HWND window, std::optional<QPoint> position);
   void FocusControl(HWND focus);
+  void ShowEnterButton(HWND window);
 
   QtInput& input_;
   std::unordered_map<HWND, Shown> windows_;

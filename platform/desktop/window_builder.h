@@ -28,7 +28,8 @@ Qt::WindowFlags WindowFlagsFor(const WindowObject& window);
 
 // Where the window's frame goes, in global pixels: a window without owner is
 // placed relative to the screen's available area, a dialog relative to its
-// owner's client area; `size` is the window's, to keep it on the screen.
+// owner's client area; `size` is the whole frame's (the window manager's
+// title bar included), so that all of it is kept on the screen.
 QPoint PlacementOf(const WindowObject& window, BaseUnits units, const QWidget* owner, QSize size);
 // The other way: the model's position, in dialog units, of a frame at
 // `frame_position`.

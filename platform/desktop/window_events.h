@@ -15,4 +15,6 @@ class WindowEvents {
   virtual void ContextMenuRequested(HWND window, QPoint global_position) = 0;
   // The window manager minimized or restored the window.
   virtual void DesktopStateChanged(HWND window) = 0;
+  // The window manager framed the window: the frame's size is known now.
+  virtual void FrameKnown(HWND window) = 0;
 };

@@ -35,3 +35,21 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
   }
   QWidget::paintEvent(event);
 }
+
+// A window manager adds its frame after the window is shown; the first move
+// or resize that shows a frame tells the view, once.
+void WindowWidget::ReportFrame() {
+  if (frame_reported_ || !isVisible() || frameGeometry().size() == size()) return;
+  frame_reported_ = true;
+  events_.FrameKnown(window_);
+}
+
+void WindowWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  ReportFrame();
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ReportFrame();
+}

@@ -24,9 +24,14 @@ class WindowWidget : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   HWND window_;
   WindowEvents& events_;
+  void ReportFrame();
+
   std::optional<QColor> background_;
+  bool frame_reported_ = false;
 };

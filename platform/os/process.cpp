@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/program_name.h"
 
 extern char** environ;
 
@@ -86,6 +88,8 @@ bool EndsWithExe(std::string_view name) {
   return name.size() > 4 && SameIgnoringCase(name.substr(name.size() - 4), ".exe");
 }
 
+bool IsNotepad(std::string_view word) { return SameIgnoringCase(word, "notepad.exe"); }
+
 bool IsExecutableFile(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -104,8 +108,11 @@ std::string SearchPathVariable() {
 }
 
 // The first executable file called `name` in a folder of PATH; an empty
-// entry of PATH stands for the current folder. Empty when there is none.
-std::string SearchPath(std::string_view name) {
+// entry of PATH stands for the current folder. Empty when there is none;
+// `error` then says why: EACCES when a file of that name is there but may
+// not be run, as exec would say, else ENOENT.
+std::string SearchPath(std::string_view name, int* error = nullptr) {
+  if (error != nullptr) *error = ENOENT;
   if (name.empty()) return "";
   std::string path = SearchPathVariable();
   size_t start = 0;
@@ -115,6 +122,7 @@ std::string SearchPath(std::string_view name) {
     std::string folder = path.substr(start, end - start);
     std::string candidate = (folder.empty() ? "." : folder) + "/" + std::string(name);
     if (IsExecutableFile(candidate)) return candidate;
+    if (error != nullptr && ::access(candidate.c_str(), F_OK) == 0) *error = EACCES;
     start = end + 1;
   }
   return "";
@@ -123,6 +131,7 @@ std::string SearchPath(std::string_view name) {
 struct Program {
   std::string path;  // empty when not found
   std::string name;  // what the program is told it was called (argv[0])
+  int error = 0;     // why it was not found
 };
 
 // The programs installed beside quillmark and qlkshell, by their plain
@@ -150,11 +159,15 @@ std::string FindCompanion(std::string_view plain) {
 // serves the build tree's shell), then on PATH.
 Program FindProgram(std::string_view word) {
   if (word.find('/') != std::string_view::npos) return {std::string(word), std::string(word)};
-  if (std::string path = SearchPath(word); !path.empty()) return {path, std::string(word)};
-  if (!EndsWithExe(word)) return {};
+  int error = ENOENT;
+  if (std::string path = SearchPath(word, &error); !path.empty()) return {path, std::string(word)};
+  if (!EndsWithExe(word)) return {"", "", error};
   std::string_view plain = word.substr(0, word.size() - 4);
   if (std::string path = FindCompanion(plain); !path.empty()) return {path, std::string(plain)};
-  return {SearchPath(plain), std::string(plain)};
+  int plain_error = ENOENT;
+  std::string path = SearchPath(plain, &plain_error);
+  if (error != EACCES) error = plain_error;
+  return {path, std::string(plain), error};
 }
 
 // Notepad does not exist here; the desktop's opener shows a text file in
@@ -162,25 +175,11 @@ Program FindProgram(std::string_view word) {
 // open falls back, and only when no notepad of the user's is on PATH.
 Program FindProgramFor(const std::vector<std::string>& words) {
   Program program = FindProgram(words[0]);
-  if (program.path.empty() && SameIgnoringCase(words[0], "notepad.exe") && words.size() > 1) {
-    program = {SearchPath("xdg-open"), "xdg-open"};
+  if (program.path.empty() && IsNotepad(words[0]) && words.size() > 1) {
+    Program opener{SearchPath("xdg-open"), "xdg-open"};
+    if (!opener.path.empty()) program = opener;
   }
   return program;
-}
-
-// ---------------------------------------------------------------------------
-// Error lines
-
-// One line on standard error: "quillmark: WHAT: NAME". A newline inside the
-// name would break the line in two, so it is shown as a space.
-void WriteErrorLine(std::string_view what, std::string_view name) {
-  std::string line = "quillmark: ";
-  line += what;
-  line += ": ";
-  for (char c : name) line += (c == '\n' || c == '\r') ? ' ' : c;
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
 }
 
 // ---------------------------------------------------------------------------
@@ -375,11 +374,35 @@ Spawned SpawnDetached(std::string path, std::vector<std::string> args, int show)
 // ---------------------------------------------------------------------------
 // Help viewers
 
+// The file a help viewer is started on for the name the program asked for:
+// found without regard to case, and a name without a folder looked for in
+// HelpFileFolders(); the name as
+// given when it is found nowhere (the viewer then says so).
+std::string LocateHelpFile(std::string_view help_file) {
+  if (help_file.empty()) return "";
+  if (help_file.find_first_of("/\\") != std::string_view::npos) return ResolveName(help_file);
+  for (const std::string& folder : HelpFileFolders()) {
+    std::string candidate = ResolveName(folder + "/" + std::string(help_file));
+    if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+  }
+  return std::string(help_file);
+}
+
+// What a viewer was started on: the file as it was then. A rebuild gives
+// another inode, size or time, and so another stamp; a file that does not
+// exist has the empty stamp.
+FileStamp IdentityOf(const std::string& path) {
+  FileStamp stamp;
+  if (path.empty() || !StampFile(path, stamp)) return {};
+  return stamp;
+}
+
 // A viewer is known by its pid and its start time: the pid alone may belong
 // to another process by the time the viewer is told to quit.
 struct Viewer {
   pid_t pid;
   unsigned long long start_time;
+  FileStamp file;
 };
 
 struct ProcessState {
@@ -433,15 +456,20 @@ void ForgetEndedViewers(std::vector<Viewer>& viewers) {
   std::erase_if(viewers, [](const Viewer& viewer) { return !StillRuns(viewer); });
 }
 
-// The help file as it is spelled on disk: the settings name it as the
-// original platform did, without regard to case (…/guide.hlp for
-// GUIDE.HLP).
-std::string FindHelpFile(std::string_view help_file) { return ResolveName(help_file); }
+void EndViewer(const Viewer& viewer) {
+  if (StillRuns(viewer)) ::kill(viewer.pid, SIGTERM);
+}
+
+WindowRaiser& Raiser() {
+  static WindowRaiser raiser;
+  return raiser;
+}
 
 // A winhlp32 of the user's comes first; else the one that Wine brings. The
 // file name is always one argument of its own. Without a file name the
 // viewer starts on no file, and is not remembered (nothing can release it).
-BOOL StartViewer(std::string_view help_file) {
+BOOL StartViewer(std::string_view help_file, const std::string& path_to_show,
+                 const FileStamp& identity) {
   std::vector<std::string> args;
   std::string path = SearchPath("winhlp32");
   if (!path.empty()) {
@@ -449,31 +477,68 @@ BOOL StartViewer(std::string_view help_file) {
   } else if (path = SearchPath("wine"); !path.empty()) {
     args = {"wine", "winhlp32.exe"};
   } else {
-    WriteErrorLine("no help viewer found for", help_file);
+    WriteErrorLine("no help viewer found for: " + std::string(help_file));
     return FALSE;
   }
-  if (!help_file.empty()) args.push_back(FindHelpFile(help_file));
+  if (!help_file.empty()) args.push_back(path_to_show);
 
   Spawned spawned = SpawnDetached(path, args, SW_SHOWNORMAL);
   if (spawned.pid < 0) {
-    WriteErrorLine("cannot start the help viewer for", help_file);
+    WriteErrorLine("cannot start the help viewer for: " + std::string(help_file), spawned.error);
     return FALSE;
   }
   if (!help_file.empty()) {
-    std::vector<Viewer>& viewers = Viewers()[std::string(help_file)];
-    ForgetEndedViewers(viewers);
-    viewers.push_back({spawned.pid, StartTime(spawned.pid)});
+    Viewers()[std::string(help_file)].push_back(
+        {spawned.pid, StartTime(spawned.pid), identity});
   }
   return TRUE;
+}
+
+// One viewer per file: a viewer of ours still running on the file as it is
+// now is brought forward instead of a second one being started; one running
+// on an older build of it is ended and a new one started.
+BOOL ShowViewer(std::string_view help_file) {
+  std::string path = LocateHelpFile(help_file);
+  FileStamp identity = IdentityOf(path);
+  if (!help_file.empty()) {
+    auto found = Viewers().find(help_file);
+    if (found != Viewers().end()) {
+      std::vector<Viewer>& viewers = found->second;
+      ForgetEndedViewers(viewers);
+      for (const Viewer& viewer : viewers) {
+        if (viewer.file == identity) {
+          if (Raiser()) Raiser()(viewer.pid);
+          return TRUE;
+        }
+      }
+      for (const Viewer& viewer : viewers) EndViewer(viewer);
+      viewers.clear();
+    }
+  }
+  return StartViewer(help_file, path, identity);
 }
 
 void QuitViewers(std::string_view help_file) {
   auto found = Viewers().find(help_file);
   if (found == Viewers().end()) return;
-  for (const Viewer& viewer : found->second) {
-    if (StillRuns(viewer)) ::kill(viewer.pid, SIGTERM);
-  }
+  for (const Viewer& viewer : found->second) EndViewer(viewer);
   Viewers().erase(found);
+}
+
+// The words a program is started with. Notepad took its whole command tail
+// as one file name, so a folder with blanks in it stays one argument there.
+std::vector<std::string> ProgramWords(std::string_view command_line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < command_line.size() && IsBlank(command_line[at])) ++at;
+  if (at == command_line.size()) return words;
+  words.push_back(ReadWord(command_line, at));
+  if (!IsNotepad(words[0])) return SplitCommandLine(command_line);
+  size_t first = command_line.find_first_not_of(" \t", at);
+  if (first == std::string_view::npos) return words;
+  size_t last = command_line.find_last_not_of(" \t");
+  words.emplace_back(command_line.substr(first, last - first + 1));
+  return words;
 }
 
 }  // namespace
@@ -500,26 +565,33 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line) {
 }
 
 UINT StartProgram(std::string_view command_line, int show) {
-  std::vector<std::string> words = SplitCommandLine(command_line);
+  std::vector<std::string> words = ProgramWords(command_line);
   if (words.empty()) {
-    WriteErrorLine("cannot start program", "(empty command line)");
+    WriteErrorLine("cannot start program: (empty command line)");
     return kFileNotFound;
   }
   std::string named = words[0];
   Program program = FindProgramFor(words);
+  int error = program.error;
   if (!program.path.empty()) {
     words[0] = program.name;
-    if (SpawnDetached(program.path, std::move(words), show).pid >= 0) return kStarted;
+    Spawned spawned = SpawnDetached(program.path, std::move(words), show);
+    if (spawned.pid >= 0) return kStarted;
+    error = spawned.error;
   }
-  WriteErrorLine("cannot start program", named);
+  WriteErrorLine("cannot start program: " + named, error);
   return kFileNotFound;
 }
 
 BOOL ShowHelpFile(std::string_view help_file, UINT command) {
-  if (command == HELP_INDEX) return StartViewer(help_file);
+  if (command == HELP_INDEX) return ShowViewer(help_file);
   if (command == HELP_QUIT) {
     QuitViewers(help_file);
     return TRUE;
   }
   return FALSE;
 }
+
+std::vector<std::string> HelpFileFolders() { return {CurrentDirectory()}; }
+
+void SetWindowRaiser(WindowRaiser raiser) { Raiser() = std::move(raiser); }

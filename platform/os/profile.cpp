@@ -16,6 +16,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/temp_file.h"
+#include "platform/os/utf8_cut.h"
 
 // The settings file is our own INI text, read and written here without the
 // help of any library:
@@ -450,7 +451,7 @@ int GetPrivateProfileString(std::string_view section, std::string_view key,
                   .substr(place.value_begin, place.value_end - place.value_begin);
     }
   }
-  size_t count = std::min(value.size(), static_cast<size_t>(capacity - 1));
+  size_t count = Utf8PrefixBytes(value, static_cast<size_t>(capacity - 1));
   if (count > 0) std::memcpy(buffer, value.data(), count);
   buffer[count] = '\0';
   return static_cast<int>(count);

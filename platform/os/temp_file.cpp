@@ -54,6 +54,15 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The part of the final name that a temporary file's name carries: all of
+// it, or as much as leaves room for ".", ".PID.COUNT.tmp" in a name of at
+// most 255 bytes, so that an output whose name is near that limit can still
+// be written.
+std::string TempBase(const std::string& final_path) {
+  constexpr size_t kRoom = 255 - 1 - (1 + 10 + 1 + 10 + 4);
+  return BaseName(final_path).substr(0, kRoom);
+}
+
 // The writer's pid in a temporary file's name for `base`, 0 when the name
 // is not of that form.
 pid_t WriterOf(std::string_view entry, const std::string& base) {
@@ -82,7 +91,7 @@ TempFile::~TempFile() { Remove(); }
 bool TempFile::Create(const std::string& final_path, mode_t mode) {
   Remove();
   static std::atomic<unsigned> count{0};
-  std::string stem = ParentFolder(final_path) + "/." + BaseName(final_path) + "." +
+  std::string stem = ParentFolder(final_path) + "/." + TempBase(final_path) + "." +
                      std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = stem + std::to_string(count++) + ".tmp";
@@ -134,7 +143,7 @@ void TempFile::Forget() {
 
 void RemoveDeadTempFiles(const std::string& final_path) {
   std::string folder = ParentFolder(final_path);
-  std::string base = BaseName(final_path);
+  std::string base = TempBase(final_path);
   // Closed on every way out, an allocation that fails included.
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (dir == nullptr) return;

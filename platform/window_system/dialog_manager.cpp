@@ -9,18 +9,26 @@ bool IsButton(HWND control) {
          control->control_template()->control_class == ControlClass::Button;
 }
 
-// What Enter presses: the focused push button, else the default one, else
-// IDOK when the template marks none.
+// What Enter presses when the dialog has no push button for it.
 int EnterCommand(HWND dialog) {
-  HWND focus = dialog->focus();
-  if (focus != dialog && focus != nullptr && IsButton(focus) && focus->enabled()) return focus->id();
-  for (HWND child : dialog->children()) {
-    if (IsButton(child) && (child->style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return child->id();
-  }
-  return IDOK;
+  HWND button = EnterButtonOf(*dialog);
+  return button != nullptr ? button->id() : IDOK;
 }
 
 }  // namespace
+
+HWND EnterButtonOf(const WindowObject& window) {
+  if (window.kind() != WindowKind::Dialog) return nullptr;
+  HWND focus = window.focus();
+  if (focus != nullptr && focus != &window && IsButton(focus) && focus->enabled()) return focus;
+  for (HWND child : window.children()) {
+    if (IsButton(child) && (child->style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return child;
+  }
+  for (HWND child : window.children()) {
+    if (IsButton(child) && child->id() == IDOK && !child->destroyed()) return child;
+  }
+  return nullptr;
+}
 
 DialogProc WindowSystem::MakeProcInstance(DialogProc proc, HINSTANCE) {
   ++live_proc_instances_;

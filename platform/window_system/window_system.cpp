@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/os/utf8_cut.h"
 #include "resources/resource_names.h"
 
 struct WindowSystem::RegisteredClass {
@@ -18,7 +19,7 @@ WindowSystem* g_system = nullptr;
 
 int CopyText(const std::string& text, char* buffer, int capacity) {
   if (buffer == nullptr || capacity <= 0) return 0;
-  size_t count = std::min(text.size(), static_cast<size_t>(capacity - 1));
+  size_t count = Utf8PrefixBytes(text, static_cast<size_t>(capacity - 1));
   std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';
   return static_cast<int>(count);

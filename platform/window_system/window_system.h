@@ -218,6 +218,12 @@ class WindowSystem {
 // or IDYES and IDNO.
 std::vector<int> MessageBoxButtons(UINT flags);
 
+// The push button that Enter presses in `window` now: in a modal dialog the
+// focused push button, else its default push button, else its IDOK button;
+// nullptr in other windows (the main window has no dialog keyboard handling)
+// and when there is none. A view draws it as the default button.
+HWND EnterButtonOf(const WindowObject& window);
+
 // The window system the window calls go to. Without one chosen, a system
 // without input (every loop ends at once).
 WindowSystem& CurrentWindowSystem();

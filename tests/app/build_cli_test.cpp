@@ -83,6 +83,23 @@ TEST_F(BuildCommandTest, WithWerrorAWarningKeepsTheLastGoodHelpFile) {
   }
 }
 
+// The check of the metascript that compile runs comes with build too; with
+// --werror its warning stops the build before any file is written.
+TEST_F(BuildCommandTest, TheMetascriptCheckWarnsAndWithWerrorStopsTheBuild) {
+  WriteFile("guide.src", ".TOPIC intro\n.TITEL Intro\nText.\n");
+  RunResult warned = Quillmark("build guide");
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_NE(warned.err.find("GUIDE.SRC:2: warning: '.TITEL' is not a command"), std::string::npos)
+      << warned.err;
+  std::string good = ReadFile("GUIDE.HLP");
+  std::string topics = ReadFile("GUIDE.RTF");
+  WriteFile("guide.src", ".TOPIC intro\n.TITEL Intro\nOther text.\n");
+  RunResult stopped = Quillmark("build --werror guide");
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(ReadFile("GUIDE.HLP"), good);
+  EXPECT_EQ(ReadFile("GUIDE.RTF"), topics);
+}
+
 TEST_F(BuildCommandTest, ProblemsOfATopicAreNamedByItsTopicLine) {
   WriteFile("guide.src",
             ".TOPIC intro\n"
@@ -123,8 +140,7 @@ TEST_F(BuildCommandTest, AFailedPassStopsBeforeTheHelpCompiler) {
 TEST_F(BuildCommandTest, TheBundledExampleBuildsWithoutWarnings) {
   const std::string examples = std::string(QUILLMARK_SOURCE_DIR) + "/examples/";
   for (const auto& entry : std::filesystem::directory_iterator(examples)) {
-    if (!entry.is_regular_file()) continue;  // the program that draws the pictures
-    std::filesystem::copy_file(entry.path(), entry.path().filename());
+    if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), entry.path().filename());
   }
   RunResult run = Quillmark("build guide");
   EXPECT_EQ(run.status, 0);

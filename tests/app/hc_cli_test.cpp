@@ -46,6 +46,8 @@ TEST_F(HcCommandTest, TheBundledExampleCompilesIntoAHelpFile) {
   std::string help = ReadFile("GUIDE.HLP");
   ASSERT_GE(help.size(), 16u);
   EXPECT_EQ(help.substr(0, 4), std::string("\x3F\x5F\x03\x00", 4));
+  RunResult dump = Quillmark("dump GUIDE.HLP");  // the format's checks
+  EXPECT_EQ(dump.status, 0) << dump.err;
   // "errorlog = ": the generated project names no log.
   EXPECT_FALSE(FileExists("GUIDE.ERR"));
   EXPECT_EQ(Quillmark("hc guide").status, 0);  // without extension, in another case
@@ -67,6 +69,8 @@ TEST_F(HcCommandTest, AProjectCompiledInAnotherFolderFindsItsFiles) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("Error "), std::string::npos) << run.err;
   EXPECT_TRUE(FileExists("docs/GUIDE.HLP"));
+  RunResult dump = Quillmark("dump docs/GUIDE.HLP");
+  EXPECT_EQ(dump.status, 0) << dump.err;
 }
 
 TEST_F(HcCommandTest, ExitStatusesTellWrittenFailedAndUsage) {

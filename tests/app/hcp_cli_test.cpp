@@ -26,6 +26,13 @@ RunResult RunProgram(const std::string& program, const std::string& arguments) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 constexpr char kTopics[] =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n"
     "#{\\footnote intro}${\\footnote Intro}\n"
@@ -74,7 +81,8 @@ TEST_F(HcpTest, HcpAndQuillmarkHcAreOneCommand) {
       }
       EXPECT_EQ(FileExists("T.HLP"), c.help_file);
       if (first) {
-        EXPECT_EQ(run.err, first->err);
+        // A usage error names the program that printed it.
+        EXPECT_EQ(run.err, Replaced(first->err, "hcp", program));
         EXPECT_EQ(run.out, first->out);
       } else {
         first = run;

@@ -1,4 +1,5 @@
-// libFuzzer target: a whole build (MakeHelp) of arbitrary metascript bytes.
+// libFuzzer target: the check and a whole build (MakeHelp) of arbitrary
+// metascript bytes.
 //
 // The input is cut at each \x01 byte into the metascript A.SRC and the files
 // b.src and c.src, which it may include; everything runs in one folder in
@@ -21,6 +22,7 @@
 #include <string_view>
 
 #include "compiler/build_driver.h"
+#include "compiler/script_check.h"
 #include "platform/window_system/recording_platform.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -54,6 +56,12 @@ int Build(std::string_view input, RecordingPlatform& platform) {
   for (const char* name : kFiles) WriteBytes(name, Part(input));
   for (size_t i = 0; i < std::size(kOutputs); ++i) WriteBytes(kOutputs[i], kEarlier[i]);
   ScopedPlatform use(platform);
+  // The check that quillmark compile runs: it reads what the build reads
+  // and shows nothing itself.
+  for (const ScriptWarning& warning : CheckMetascript("A.SRC")) {
+    Check(warning.line >= 1 && !warning.file.empty() && !warning.text.empty(), "a warning names its line");
+  }
+  Check(platform.messages.empty(), "the check shows no message");
   return MakeHelp("a");
 }
 

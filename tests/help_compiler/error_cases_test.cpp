@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "help_compiler/help_compiler.h"
+#include "help_compiler/help_file_check.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -248,6 +249,17 @@ TEST_P(ErrorCaseTest, GivesItsMessageAndWritesTheHelpFileOnlyWithoutErrors) {
         << "expected: " << c.message << "\nfirst given: " << (lines.empty() ? "" : lines[0]);
   }
   EXPECT_EQ(FileExists("GUIDE.HLP"), c.written);
+  if (c.written) {
+    HelpFileRead read = ReadHelpFile(ReadFile("GUIDE.HLP"));
+    ASSERT_TRUE(read.file) << read.error;
+    std::vector<std::string> problems = CheckHelpFile(*read.file);
+    // A jump or pop-up to no topic is written all the same (the viewer says
+    // so when it is followed): its hash is the one fault such a file has.
+    std::string what = c.what;
+    if (what.find("to no topic") != std::string::npos || what.find("unresolved") != std::string::npos)
+      std::erase_if(problems, [](const std::string& p) { return p.find("which |CONTEXT lacks") != std::string::npos; });
+    EXPECT_EQ(problems, std::vector<std::string>{});
+  }
   EXPECT_EQ(outcome.status, c.written ? 0 : 1);
   EXPECT_EQ(diagnostics.ErrorCount() == 0, c.written);
 }

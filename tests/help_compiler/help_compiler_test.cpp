@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "help_compiler/help_file_check.h"
 #include "tests/help_compiler/help_file_probe.h"
 #include "tests/support/test_folder.h"
 
@@ -56,6 +58,9 @@ TEST_F(HelpCompilerTest, TheProjectIsFoundWithOrWithoutItsExtensionInAnyCase) {
     EXPECT_EQ(outcome.project, "docs/Guide.hpj") << name;
     EXPECT_EQ(outcome.help_file, "docs/GUIDE.HLP") << name;
     EXPECT_TRUE(FileExists("docs/GUIDE.HLP")) << name;
+    HelpFileRead read = ReadHelpFile(ReadFile("docs/GUIDE.HLP"));
+    ASSERT_TRUE(read.file) << read.error;
+    EXPECT_EQ(CheckHelpFile(*read.file), std::vector<std::string>{});
   }
 }
 
@@ -108,6 +113,25 @@ TEST_F(HelpCompilerTest, ALogThatCannotBeWrittenIsSaidButTheHelpFileStands) {
   EXPECT_TRUE(FileExists("GUIDE.HLP"));
   EXPECT_EQ(outcome.error_log, "no/such/folder/guide.err");
   EXPECT_FALSE(outcome.log_failure.empty());
+}
+
+// An error log that names a file of the run (in another case, or through a
+// link) is not written: the project and topic files stay as they were.
+TEST_F(HelpCompilerTest, AnErrorLogThatIsAFileOfTheRunIsNotWritten) {
+  const std::string project = "[OPTIONS]\nERRORLOG=%s\n[FILES]\nGUIDE.RTF\n";
+  for (const char* log : {"guide.rtf", "GUIDE.HPJ", "link.err"}) {
+    SCOPED_TRACE(log);
+    char text[200];
+    std::snprintf(text, sizeof text, project.c_str(), log);
+    WriteFile("GUIDE.HPJ", text);
+    std::filesystem::remove("link.err");
+    std::filesystem::create_symlink("GUIDE.HPJ", "link.err");
+    HelpCompileOutcome outcome = Compile();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_FALSE(outcome.log_failure.empty());
+    EXPECT_EQ(ReadFile("GUIDE.HPJ"), text);
+    EXPECT_EQ(ReadFile("GUIDE.RTF"), kTopicFile);
+  }
 }
 
 TEST_F(HelpCompilerTest, AFailedRunLeavesThePreviousHelpFileAndNoTemporaryFile) {

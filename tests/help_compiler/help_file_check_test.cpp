@@ -61,6 +61,22 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
       {"a table record is read without its cells",
        [](std::vector<Link>& l) { l.push_back(Link{0x23, "\x08\x80\x02\x02\x00\x00"s, "cell\0"s}); }, none_f, {},
        none_b, false, ""},
+      {"a jump into another file names a hash of that file",
+       [](std::vector<Link>& l) {
+         std::string target = "\x04"s + HashBytes("nowhere") + "other.hlp\0"s;
+         std::string length;
+         Put16(length, static_cast<std::uint32_t>(target.size()));
+         l[3] = TextLink("\xEB"s + length + target + "\x89\x82\xFF", {"", "x", "", ""});
+       },
+       none_f, {}, none_b, false, ""},
+      {"a jump into a window |SYSTEM does not define",
+       [](std::vector<Link>& l) {
+         std::string target = "\x01"s + HashBytes("second") + "\x03";
+         l[3] = TextLink("\xEB\x06\x00"s + target + "\x89\x82\xFF", {"", "x", "", ""});
+       },
+       none_f, {}, none_b, false, "a jump into window 3, and |SYSTEM has 0 WINDOW records"},
+      {"a jump by topic number", [](std::vector<Link>& l) { l[3] = TextLink("\xE1\x01\x00\x00\x00\x89\xFF"s, {"", "x", ""}); },
+       none_f, {}, none_b, false, "hotspots of a Windows 3.0 file"},
       {"jump to a hash |CONTEXT lacks",
        [](std::vector<Link>& l) { l[1] = TextLink("\xE3"s + HashBytes("nowhere") + "\x89\xFF", {"", "x", ""}); },
        none_f, {}, none_b, false, "which |CONTEXT lacks"},
@@ -191,6 +207,12 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
          FileOf(f, "|TOPIC") = FileOf(f, "|TOPIC").substr(0, 12) + "\x02" "a" "\x05\x00"s;
        },
        {}, none_b, true, "|TOPIC block 0: a copy reaches 6 bytes back from byte 1, before the start"},
+      {"two names for one large file", none_t, [](Files& f) { FileOf(f, "|bm0") = std::string(4000, 'x'); }, {},
+       [](std::string& b) {
+         std::size_t big = b.find("|bm0"s + '\0'), other = b.find("|SYSTEM"s + '\0');
+         Set32(b, other + 8, Get32(b, big + 5));
+       },
+       true, "the directory's files add up to more than the file holds"},
       {"not a help file", none_t, none_f, {}, [](std::string& b) { b[0] = 'M'; }, true, "not a help file"},
       {"|SYSTEM magic", none_t, [](Files& f) { FileOf(f, "|SYSTEM")[0] = 1; }, {}, none_b, true, "|SYSTEM: magic"},
       {"a Windows 3.0 file", none_t, [](Files& f) { FileOf(f, "|SYSTEM") = SystemFile({}, 0, 15); }, {}, none_b,

@@ -227,6 +227,34 @@ TEST(HelpFileReaderTest, ReadsASmallFileWithAJumpAndAMacro) {
   EXPECT_EQ(CheckHelpFile(help), std::vector<std::string>{});
 }
 
+TEST(HelpFileReaderTest, ShowsJumpsIntoOtherFilesAndWindows) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string target;  // the argument of 0xEB after its length
+    std::string marks;
+  };
+  std::string hash = HashBytes("second");
+  const Case cases[] = {
+      {"\x00"s + hash, "[jump %]x[/]\n"},
+      {"\x01"s + hash + "\0"s, "[jump %>#0]x[/]\n"},
+      {"\x04"s + hash + "other.hlp\0"s, "[jump %@other.hlp]x[/]\n"},
+      {"\x06"s + hash + "other.hlp\0second\0"s, "[jump %@other.hlp>second]x[/]\n"},
+  };
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<std::uint32_t>(ContextHash("second")));
+  for (const Case& c : cases) {
+    std::string length;
+    Put16(length, static_cast<std::uint32_t>(c.target.size()));
+    std::vector<Link> topics = SmallTopics();
+    topics[3] = TextLink("\xEB"s + length + c.target + "\x89\x82\xFF", {"", "x", "", ""});
+    HelpFile help = Read(PackHelpFile(SmallHelpFiles(topics)));
+    ASSERT_EQ(help.topics.size(), 2u);
+    std::string expected = c.marks;
+    expected.replace(expected.find('%'), 1, hex);
+    EXPECT_EQ(TopicText(help.topics[1]), expected);
+  }
+}
+
 // Trees of several levels with small pages: every key is found from the
 // root as a viewer looks it up; an index that holds each child's last key
 // instead of the next child's first loses keys, and the check says so.

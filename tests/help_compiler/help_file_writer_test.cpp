@@ -6,6 +6,7 @@
 #include <map>
 
 #include "help_compiler/context_hash.h"
+#include "help_compiler/help_file_check.h"
 #include "tests/help_compiler/help_file_probe.h"
 
 namespace {
@@ -88,6 +89,9 @@ TEST(HelpFileWriterTest, ASmallProjectIsReadBackWhole) {
   std::string file = BuildHelpFile(small.project, small.model, diagnostics);
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(diagnostics.Messages().size(), 0u) << FormatMessage(diagnostics.Messages()[0]);
+  HelpFileRead read = ReadHelpFile(file);
+  ASSERT_TRUE(read.file) << read.error;
+  EXPECT_EQ(CheckHelpFile(*read.file), std::vector<std::string>{});
   EXPECT_EQ(probe::U32(file, 0), 0x00035F3Fu);
   EXPECT_EQ(probe::U32(file, 12), file.size());
 

@@ -74,7 +74,7 @@ inline std::string ExpectedText(const Topic& topic) {
     }
     text += "\n";
   }
-  return text;
+  return topic.paragraphs.empty() ? "\n" : text;  // an empty topic holds one empty paragraph
 }
 
 using Contexts = std::map<std::int32_t, std::uint32_t>;

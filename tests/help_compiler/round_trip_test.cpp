@@ -88,6 +88,9 @@ TEST(RoundTripTest, ASmallModelIsReadBackAsItWasMeant) {
   model.topics[2].browse = {{"main:010", 1}};
   model.topics[0].keywords = {{"alpha", 1}, {"Beta", 1}};
   model.topics[2].keywords = {{"alpha", 1}};
+  // Topics without text, one after another: each still has a place of its
+  // own for its context string to lead to.
+  for (int i = 0; i < 3; ++i) model.topics.push_back(MakeTopic(4 + i, "empty" + std::to_string(i), "Empty"));
   Diagnostics diagnostics;
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   ASSERT_FALSE(bytes.empty());
@@ -156,4 +159,27 @@ TEST(RoundTripTest, TheBundledExampleReadsBackAsItsModelMeantIt) {
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(diagnostics.ErrorCount(), 0);
   round_trip::ExpectReadBack(project, model, ReadBack(bytes));
+}
+
+// \'00 in a topic file is no character: the help file's strings end at NUL,
+// so a NUL kept in a title or in text would cut them short.
+TEST(RoundTripTest, ANulInATopicFileIsLeftOut) {
+  TestFolder folder;
+  WriteFile("T.RTF",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\n"
+            "#{\\footnote first}${\\footnote Ti\\'00tle}Te\\'00xt and more\\par\n}");
+  Project project;
+  project.name = "T.HPJ";
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFile("T.RTF", "T.RTF", model, diagnostics));
+  ASSERT_EQ(model.topics.size(), 1u);
+  ASSERT_TRUE(model.topics[0].title);
+  EXPECT_EQ(model.topics[0].title->text, "Title");
+  std::string bytes = BuildHelpFile(project, model, diagnostics);
+  ASSERT_FALSE(bytes.empty());
+  HelpFile help = ReadBack(bytes);
+  round_trip::ExpectReadBack(project, model, help);
+  ASSERT_EQ(help.topics.size(), 1u);
+  EXPECT_EQ(round_trip::PlainText(help.topics[0]), "Text and more\n");
 }

@@ -39,7 +39,8 @@ TEST(TopicLayoutTest, RecordsOffsetsAndBlockHeadersAgreeWithAReader) {
 
   std::vector<probe::TopicRecord> records = probe::TopicRecords(topic_file);
   std::size_t expected_records = 1;
-  for (const Topic& topic : model.topics) expected_records += 1 + topic.paragraphs.size();
+  // A topic without paragraphs gets one empty one.
+  for (const Topic& topic : model.topics) expected_records += 1 + std::max<std::size_t>(1, topic.paragraphs.size());
   ASSERT_EQ(records.size(), expected_records);
 
   std::size_t t = 0;

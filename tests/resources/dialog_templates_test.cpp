@@ -90,11 +90,22 @@ TEST(DialogTemplatesTest, TheAboutBox) {
   EXPECT_EQ(t.font_face, "");
   EXPECT_EQ((std::vector<int>{t.x, t.y, t.width, t.height}), (std::vector<int>{20, 11, 142, 173}));
   constexpr StyleBits kIcon = WS_CHILD | WS_VISIBLE | SS_ICON;
+  constexpr StyleBits kCentred = WS_CHILD | WS_VISIBLE | SS_CENTER;
+  // The four the box was given, then what fills its room.
   EXPECT_EQ(Controls(t), (std::vector<Control>{
                              {-1, S, "qlk25k", 16, 7, 16, 16, kIcon},
                              {-1, S, "qlk25k", 110, 7, 16, 16, kIcon},
                              {-1, S, "Quillmark v3.1", 39, 12, 63, 8, kLabel},
                              {1, B, "&OK", 0, 158, 142, 15, kButton},
+                             {-1, S, "Version 3.1.0", 4, 30, 134, 8, kCentred},
+                             {-1, S,
+                              "Turns a metascript into the topic, header and project files of "
+                              "the Windows Help Compiler.",
+                              4, 44, 134, 24, kCentred},
+                             {-1, S, "Licence: none chosen yet; ask the authors before passing it on.",
+                              4, 74, 134, 16, kCentred},
+                             {-1, S, "Help files are looked for in:", 4, 98, 134, 8, kCentred},
+                             {110, S, "", 4, 108, 134, 46, kCentred},
                          }));
 }
 

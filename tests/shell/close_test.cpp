@@ -82,8 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "/" + std::string(148, 'h')}),
     [](const ::testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
 
+// View Help shows a name of up to 249 characters whole (a longer one it
+// refuses); the release at the end takes 149 of it.
 TEST_F(ShellTest, ViewHelpReadsUpTo249Characters) {
-  SetSetting("Help File", "HELP", std::string(300, 'v'));
+  SetSetting("Help File", "HELP", std::string(249, 'v'));
   Welcome();
   script.Press(1103);
   ExitYes();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/program_name.h"
 #include "shell/commands.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -36,15 +37,26 @@ TEST_P(CommandLineLengthTest, AtMost249CharactersAreStarted) {
   ::testing::internal::CaptureStderr();
   Run();
   std::string errors = ::testing::internal::GetCapturedStderr();
+  // View Help shows a file; the others start a command line.
+  bool view_help = c.id == 1103;
+  size_t shown = 0;
+  for (const RecordingPlatform::Help& help : platform.helps) shown += help.command == HELP_INDEX;
   if (c.started) {
-    ASSERT_EQ(platform.execs.size(), 1u);
-    EXPECT_EQ(platform.execs[0].command_line.size(), c.line_length);
+    if (view_help) {
+      EXPECT_EQ(shown, 1u);
+    } else {
+      ASSERT_EQ(platform.execs.size(), 1u);
+      EXPECT_EQ(platform.execs[0].command_line.size(), c.line_length);
+    }
     EXPECT_EQ(errors, "");
   } else {
     EXPECT_TRUE(platform.execs.empty());
-    EXPECT_NE(errors.find("qlkshell: not started: the command line has " +
-                          std::to_string(c.line_length) + " characters, more than 249"),
-              std::string::npos)
+    EXPECT_EQ(shown, 0u);
+    std::string what = view_help ? ": not shown: the help file name has " : ": not started: the command line has ";
+    EXPECT_EQ(errors.rfind(ProgramName() + what + std::to_string(c.line_length) +
+                               " characters, more than 249",
+                           0),
+              0u)
         << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
   }
@@ -60,7 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LengthCase{"HelpCompiler249", 1101, "Help Compiler", "HCP", 241, 249, true},
         LengthCase{"HelpCompiler250", 1101, "Help Compiler", "HCP", 242, 250, false},
-        LengthCase{"HelpCompiler257", 1101, "Help Compiler", "HCP", 300, 257, false}),
+        LengthCase{"HelpCompiler257", 1101, "Help Compiler", "HCP", 300, 257, false},
+        // Read whole: a longer line is refused, not cut to 249 and started.
+        LengthCase{"TextEditor249", 1109, "Text Editor", "EDITOR", 249, 249, true},
+        LengthCase{"TextEditor250", 1109, "Text Editor", "EDITOR", 250, 250, false},
+        LengthCase{"TextEditor1000", 1109, "Text Editor", "EDITOR", 1000, 1000, false},
+        LengthCase{"ViewHelp249", 1103, "Help File", "HELP", 249, 249, true},
+        LengthCase{"ViewHelp250", 1103, "Help File", "HELP", 250, 250, false}),
     [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
 TEST_F(ShellTest, ErrorFileLinesOfMoreThan249CharactersAreRefused) {
@@ -87,6 +105,19 @@ TEST_F(ShellTest, TheErrorFilesDirectoryIsNotCut) {
   ASSERT_EQ(platform.execs.size(), 1u);
   EXPECT_GT(deep.size(), 79u);
   EXPECT_EQ(platform.execs[0].command_line, "notepad.exe " + deep + "/guide.err");
+}
+
+// A folder with blanks in its name is put into the line as it is; Notepad
+// takes the rest of the line as one file name (see the process tests).
+TEST_F(ShellTest, TheErrorFileInAFolderWithBlanksIsOneName) {
+  std::string folder_with_blanks = folder.path() + "/my docs";
+  std::filesystem::create_directories(folder_with_blanks);
+  std::filesystem::current_path(folder_with_blanks);
+  SetSetting("Errorlog", "ERR", "guide.err");
+  QLKShell_OnCommand(nullptr, 1108, nullptr, 0);
+  ASSERT_EQ(platform.execs.size(), 1u);
+  EXPECT_EQ(platform.execs[0].command_line, "notepad.exe " + folder_with_blanks + "/guide.err");
+  EXPECT_EQ(platform.execs[0].show, SW_SHOWNORMAL);
 }
 
 // The root's name already ends in the separator, and one more is added.

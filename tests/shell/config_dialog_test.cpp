@@ -84,6 +84,18 @@ TEST_F(ConfigDialogTest, ItOpensWithTheStoredValuesCutToTheirBuffers) {
   EXPECT_EQ(opened.editor, "gedit");
 }
 
+TEST_F(ConfigDialogTest, ItOpensWithStoredUtf8CutByCharacters) {
+  SetSetting("Root", "File", "ééééééééé");
+  SetSetting("Text Editor", "EDITOR", std::string(148, 'e') + "ßß");
+  Fields opened;
+  RunWith([&] {
+    Open(opened);
+    script.Key(UserKey::Escape);
+  });
+  EXPECT_EQ(opened.name, "éééééééé");
+  EXPECT_EQ(opened.editor, std::string(148, 'e') + "ß");
+}
+
 struct OkCase {
   std::string name;
   std::string typed_name;
@@ -131,7 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         OkCase{"LowerCaseKept", "MyGuide", "kate", false, "MyGuide", "kate"},
         OkCase{"TwoCharacters", "ab", "vi", false, "ab", "vi"},
         OkCase{"EmptyEditor", "guide", "", false, "guide", ""},
-        OkCase{"Editor149", "guide", std::string(200, 'e'), false, "guide", std::string(149, 'e')}),
+        OkCase{"Editor149", "guide", std::string(200, 'e'), false, "guide", std::string(149, 'e')},
+        // Characters are counted, not bytes, and none is split.
+        OkCase{"EightCharactersOfUtf8", "Straße_12", "gedit", false, "Straße_1", "gedit"},
+        OkCase{"TwoByteCharacters", "aééééééééé", "gedit", false, "aééééééé", "gedit"},
+        OkCase{"FourByteCharacters", "\U0001F600\U0001F600ab", "gedit", false,
+               "\U0001F600\U0001F600ab", "gedit"},
+        OkCase{"Editor149Characters", "guide", "é" + std::string(200, 'e'), false, "guide",
+               "é" + std::string(148, 'e')}),
     [](const ::testing::TestParamInfo<OkCase>& info) { return info.param.name; });
 
 TEST_F(ConfigDialogTest, ANameOfFewerThanTwoCharactersIsRefusedSilently) {

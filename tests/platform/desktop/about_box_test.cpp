@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 
 #include "shell/main_window.h"
@@ -44,6 +45,18 @@ TEST(AboutBox, OpensFromTheButtonWithTwoIconsAndClosesWithOK) {
               }
               EXPECT_EQ(icons, 2);
               EXPECT_TRUE(name_shown);
+              // The room between the name and OK: version, what the tool is,
+              // the licence, and the folder the help files are looked in.
+              QStringList texts;
+              for (QLabel* label : about->findChildren<QLabel*>()) {
+                if (label->pixmap().isNull() && label->isVisible()) texts << label->text();
+              }
+              QString all = texts.join('\n');
+              EXPECT_TRUE(all.contains("Version 3.1.0")) << all.toStdString();
+              EXPECT_TRUE(all.contains("Windows Help Compiler")) << all.toStdString();
+              EXPECT_TRUE(all.contains("Licence")) << all.toStdString();
+              EXPECT_TRUE(all.contains("Help files are looked for in:\n" + QDir::currentPath()))
+                  << all.toStdString();
               ShellDriver::Screenshot(about, "about_box");
               ShellDriver::Click(driver.DialogControl<QPushButton>(IDOK));
               return true;

@@ -193,4 +193,31 @@ TEST(ConfigDialog, ControlsSitAtTheTemplatePositionsInTheSystemFont) {
   EXPECT_EQ(driver.Run(), 0);
 }
 
+// A command line longer than the field opens scrolled to its start, so that
+// the program's name shows.
+TEST(ConfigDialog, TheEditorFieldOpensAtTheStartOfALongCommandLine) {
+  ShellDriver driver;
+  const std::string editor = "/usr/local/bin/my-editor --new-window --line-numbers --wrap=none "
+                             "--encoding=utf-8 --no-splash";
+  ASSERT_TRUE(WritePrivateProfileString("Text Editor", "EDITOR", editor, IniName));
+  DismissWelcome(driver);
+  OpenConfiguration(driver);
+  driver
+      .Then("the editor field shows the program's name",
+            [&] {
+              QLineEdit* field = driver.DialogControl<QLineEdit>(IDC_EDITOR);
+              EXPECT_EQ(field->text().toStdString(), editor);
+              EXPECT_GT(QFontMetrics(field->font()).horizontalAdvance(field->text()), field->width());
+              EXPECT_EQ(field->cursorPosition(), 0);
+              // The start of the text is in view: the caret sits at the left.
+              EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 10);
+              ShellDriver::Screenshot(driver.ShownDialog(), "configuration_dialog_long_editor");
+              ShellDriver::Click(driver.DialogControl<QPushButton>(IDCANCEL));
+              return true;
+            })
+      .Then("the dialog is gone", DialogClosed(driver));
+  EndWithExit(driver);
+  EXPECT_EQ(driver.Run(), 0);
+}
+
 }  // namespace

@@ -4,9 +4,13 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QWidget>
 
 #include "platform/desktop/control_widgets.h"
 #include "platform/desktop/dialog_units.h"
+#include "platform/desktop/push_button_style.h"
 #include "platform/desktop/template_font.h"
 #include "resources/dialog_templates.h"
 
@@ -61,6 +65,36 @@ TEST(TemplateFont, EveryStaticTextFitsItsControl) {
       if (control.control_class != ControlClass::Static || (control.style & SS_TYPEMASK) != SS_LEFT) continue;
       int width = ToPixels(DialogRect{0, 0, control.width, control.height}, units).width();
       EXPECT_LE(metrics.horizontalAdvance(ToQString(control.text)), width) << control.text;
+    }
+  }
+}
+
+// Every push button's caption fits the room its style leaves for it, and a
+// caption's leading blank keeps its first glyph clear of the outline and
+// the bevel. The desktop tests run this at several scale factors.
+TEST(TemplateFont, EveryPushButtonCaptionFitsWithItsLeadingBlank) {
+  for (const DialogTemplate* dialog : DialogTemplates()) {
+    QWidget window;
+    QFont font = TemplateFont(*dialog);
+    window.setFont(font);
+    BaseUnits units = BaseUnitsOf(font);
+    QFontMetrics metrics(font);
+    for (const ControlTemplate& control : dialog->controls) {
+      if (control.control_class != ControlClass::Button) continue;
+      SCOPED_TRACE(control.text);
+      auto* button = qobject_cast<QPushButton*>(MakeControlWidget(control, &window, units));
+      ASSERT_NE(button, nullptr);
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+      QString shown = button->text().remove('&');
+      int width = metrics.horizontalAdvance(shown);
+      EXPECT_LE(width, room.width()) << "in a button of " << button->width();
+      if (shown.startsWith(' ')) {
+        int first_glyph = room.left() + (room.width() - width) / 2 + metrics.horizontalAdvance(' ');
+        EXPECT_GE(first_glyph, PushButtonStyle::kFrameWidth + 1);
+      }
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
+
 #include "shell/main_window.h"
 #include "tests/platform/desktop/shell_driver.h"
 
@@ -160,6 +162,49 @@ TEST(SystemMenu, MoveFromTheMenuFollowsTheMouseUntilAClick) {
       });
   EndWithExit(driver);
   EXPECT_EQ(driver.Run(), 0);
+}
+
+// Under a window manager Alt+Space and the title bar's icon open the
+// manager's own menu; the program's menu is offered the way desktop users
+// look for one: the context-menu key, Shift+F10, a right click anywhere.
+struct MenuWay {
+  const char* name;
+  std::function<void(ShellDriver&)> open;
+};
+
+const MenuWay kMenuWays[] = {
+    {"the context-menu key on the focused button",
+     [](ShellDriver&) { ShellDriver::PressKey(Qt::Key_Menu); }},
+    {"Shift+F10 on the focused button",
+     [](ShellDriver&) { ShellDriver::PressKey(Qt::Key_F10, Qt::ShiftModifier); }},
+    {"the context-menu key on the window",
+     [](ShellDriver& driver) { QTest::keyClick(driver.MainWidget(), Qt::Key_Menu); }},
+    {"a right click on the lower row's last button",
+     [](ShellDriver& driver) { ShellDriver::Click(driver.MainButton(1107), Qt::RightButton); }},
+};
+
+TEST(SystemMenu, TheContextMenuKeyShiftF10AndARightClickAnywhereOpenIt) {
+  for (const MenuWay& way : kMenuWays) {
+    SCOPED_TRACE(way.name);
+    ShellDriver driver;
+    DismissWelcome(driver)
+        .Then(way.name, [&] {
+          if (driver.ShownMessageBox() != nullptr || MainWindow == nullptr) return false;
+          if (QApplication::focusWidget() == nullptr) return false;
+          way.open(driver);
+          return true;
+        })
+        .Then("choose About from the menu", [&] { return ShellDriver::ChooseMenuItem("&About..."); })
+        .Then("the About box opened", [&] {
+          if (driver.ShownDialog() == nullptr) return false;
+          if (QApplication::focusWidget() != driver.DialogControl<QPushButton>(IDOK)) return false;
+          ShellDriver::PressKey(Qt::Key_Escape);
+          return true;
+        })
+        .Then("the box is gone", [&] { return driver.RunningDialog() == nullptr; });
+    EndWithExit(driver);
+    EXPECT_EQ(driver.Run(), 0);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/program_name.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -379,20 +380,23 @@ TEST_F(ProcessStartTest, ReportsAProgramThatCannotStart) {
   // On PATH but not executable: not a program.
   WriteFile(bin_ + "/plain", "#!/bin/sh\n");
   const FailureCase cases[] = {
-      {"hcp.exe GUIDE.hpj", "quillmark: cannot start program: hcp.exe\n"},
-      {"no-such-program", "quillmark: cannot start program: no-such-program\n"},
-      {"./missing/tool a", "quillmark: cannot start program: ./missing/tool\n"},
-      {"broken arg", "quillmark: cannot start program: broken\n"},
-      {"broken.exe", "quillmark: cannot start program: broken.exe\n"},
-      {"plain", "quillmark: cannot start program: plain\n"},
-      {"\"my tool.exe\" x", "quillmark: cannot start program: my tool.exe\n"},
-      {"", "quillmark: cannot start program: (empty command line)\n"},
-      {"   ", "quillmark: cannot start program: (empty command line)\n"},
+      {"hcp.exe GUIDE.hpj", "cannot start program: hcp.exe: No such file or directory"},
+      {"no-such-program", "cannot start program: no-such-program: No such file or directory"},
+      {"./missing/tool a", "cannot start program: ./missing/tool: No such file or directory"},
+      {"broken arg", "cannot start program: broken: No such file or directory"},
+      {"broken.exe", "cannot start program: broken.exe: No such file or directory"},
+      {"plain", "cannot start program: plain: Permission denied"},
+      {"plain.exe", "cannot start program: plain.exe: Permission denied"},
+      {"\"my tool.exe\" x", "cannot start program: my tool.exe: No such file or directory"},
+      {"", "cannot start program: (empty command line)"},
+      {"   ", "cannot start program: (empty command line)"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(std::string("command line: [") + c.command_line + "]");
     UINT result = 0;
-    EXPECT_EQ(Stderr([&] { result = StartProgram(c.command_line, SW_SHOWNORMAL); }), c.line);
+    // The program speaks with its own name, the name it was started by.
+    EXPECT_EQ(Stderr([&] { result = StartProgram(c.command_line, SW_SHOWNORMAL); }),
+              std::string(program_invocation_short_name) + ": " + c.line + "\n");
     EXPECT_EQ(result, 2u);
   }
   EXPECT_EQ(ZombieChildren(), std::vector<pid_t>{});
@@ -414,7 +418,7 @@ TEST_F(ProcessStartTest, NotepadWithoutAFileDoesNotFallBack) {
   WriteRecorder("xdg-open");
   UINT result = 0;
   EXPECT_EQ(Stderr([&] { result = StartProgram("notepad.exe", SW_SHOWNORMAL); }),
-            "quillmark: cannot start program: notepad.exe\n");
+            ProgramName() + ": cannot start program: notepad.exe: No such file or directory\n");
   EXPECT_EQ(result, 2u);
   EXPECT_FALSE(FileExists(RecordFile("xdg-open")));
 }
@@ -426,6 +430,33 @@ TEST_F(ProcessStartTest, ANotepadOnPathIsPreferredToTheOpener) {
   EXPECT_EQ(StartProgram("notepad.exe GUIDE.ERR", SW_SHOWNORMAL), 33u);
   EXPECT_EQ(Recorded("notepad").args, Words{"GUIDE.ERR"});
   EXPECT_FALSE(FileExists(RecordFile("xdg-open")));
+}
+
+// Notepad took its whole command tail as one file name; every other program
+// gets the words of its line.
+TEST_F(ProcessStartTest, NotepadTakesTheRestOfTheLineAsOneFileName) {
+  UseOnlyBin();
+  WriteRecorder("notepad");
+  WriteRecorder("xdg-open");  // for NOTEPAD.EXE, which finds no NOTEPAD
+  WriteRecorder("gedit");
+  const struct {
+    const char* line;
+    const char* program;
+    Words args;
+  } cases[] = {
+      {"notepad.exe /home/me/my docs/guide.err", "notepad", {"/home/me/my docs/guide.err"}},
+      {"NOTEPAD.EXE \t  /home/me/my  docs/a b.err \t ", "xdg-open", {"/home/me/my  docs/a b.err"}},
+      {"  Notepad.Exe \"quoted\" name", "xdg-open", {"\"quoted\" name"}},
+      {"notepad.exe   ", "notepad", {}},
+      {"gedit --new-window /home/me/my docs/guide.err", "gedit",
+       {"--new-window", "/home/me/my", "docs/guide.err"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ::unlink(RecordFile(c.program).c_str());
+    EXPECT_EQ(StartProgram(c.line, SW_SHOWNORMAL), 33u);
+    EXPECT_EQ(Recorded(c.program).args, c.args);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -461,7 +492,7 @@ TEST_F(HelpViewerTest, ReportsThatNoViewerIsFound) {
   UseOnlyBin();
   BOOL result = TRUE;
   EXPECT_EQ(Stderr([&] { result = ShowHelpFile("quilmk31.hlp", HELP_INDEX); }),
-            "quillmark: no help viewer found for: quilmk31.hlp\n");
+            ProgramName() + ": no help viewer found for: quilmk31.hlp\n");
   EXPECT_EQ(result, FALSE);
 }
 
@@ -485,19 +516,6 @@ TEST_F(HelpViewerTest, QuitEndsTheViewerStartedForThatFile) {
   EXPECT_EQ(ShowHelpFile("quit-test.hlp", HELP_QUIT), TRUE);
 }
 
-TEST_F(HelpViewerTest, QuitEndsEveryViewerStartedForThatFile) {
-  UseOnlyBin();
-  WriteRecorder("winhlp32", "exec /bin/sleep 30");
-  std::vector<pid_t> viewers;
-  for (int i = 0; i < 2; ++i) {
-    ::unlink(RecordFile("winhlp32").c_str());
-    ASSERT_EQ(ShowHelpFile("twice.hlp", HELP_INDEX), TRUE);
-    viewers.push_back(Recorded("winhlp32").pid);
-  }
-  EXPECT_EQ(ShowHelpFile("twice.hlp", HELP_QUIT), TRUE);
-  for (pid_t pid : viewers) EXPECT_TRUE(WaitUntilGone(pid)) << pid;
-}
-
 TEST_F(HelpViewerTest, QuitAfterTheViewerEndedDoesNothing) {
   UseOnlyBin();
   WriteRecorder("winhlp32");
@@ -505,6 +523,67 @@ TEST_F(HelpViewerTest, QuitAfterTheViewerEndedDoesNothing) {
   Record record = Recorded("winhlp32");
   ASSERT_TRUE(WaitUntilGone(record.pid));
   EXPECT_EQ(ShowHelpFile("ended.hlp", HELP_QUIT), TRUE);
+}
+
+// One viewer per file: a second press brings the running one forward; a
+// rebuilt file (another size, inode or time) gets a new viewer.
+TEST_F(HelpViewerTest, APressWhileTheViewerRunsStartsNoSecondOne) {
+  UseOnlyBin();
+  WriteRecorder("winhlp32", "exec /bin/sleep 30");
+  std::vector<int> raised;
+  SetWindowRaiser([&raised](int pid) { raised.push_back(pid); });
+  const std::string file = folder_.path() + "/guide.hlp";
+  WriteFile(file, "first build");
+  ASSERT_EQ(ShowHelpFile(file, HELP_INDEX), TRUE);
+  Record first = Recorded("winhlp32");
+  ::unlink(RecordFile("winhlp32").c_str());
+
+  EXPECT_EQ(ShowHelpFile(file, HELP_INDEX), TRUE);
+  EXPECT_EQ(ShowHelpFile(file, HELP_INDEX), TRUE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(FileExists(RecordFile("winhlp32")));
+  EXPECT_EQ(raised, (std::vector<int>{first.pid, first.pid}));
+  EXPECT_TRUE(Running(first.pid));
+
+  WriteFile(file, "the second build");  // a rebuild
+  EXPECT_EQ(ShowHelpFile(file, HELP_INDEX), TRUE);
+  Record second = Recorded("winhlp32");
+  EXPECT_NE(second.pid, first.pid);
+  EXPECT_TRUE(WaitUntilGone(first.pid));
+  EXPECT_TRUE(Running(second.pid));
+  EXPECT_EQ(raised.size(), 2u);
+
+  // Once it has ended, the next press starts a viewer again.
+  EXPECT_EQ(ShowHelpFile(file, HELP_QUIT), TRUE);
+  ASSERT_TRUE(WaitUntilGone(second.pid));
+  ::unlink(RecordFile("winhlp32").c_str());
+  EXPECT_EQ(ShowHelpFile(file, HELP_INDEX), TRUE);
+  Record third = Recorded("winhlp32");
+  EXPECT_NE(third.pid, second.pid);
+  EXPECT_EQ(ShowHelpFile(file, HELP_QUIT), TRUE);
+  SetWindowRaiser({});
+}
+
+TEST_F(HelpViewerTest, AFileReplacedByOneOfTheSameSizeAndTimeIsARebuildToo) {
+  UseOnlyBin();
+  WriteRecorder("winhlp32", "exec /bin/sleep 30");
+  const std::string file = folder_.path() + "/same.hlp";
+  WriteFile(file, "build");
+  ASSERT_EQ(ShowHelpFile(file, HELP_INDEX), TRUE);
+  Record first = Recorded("winhlp32");
+  ::unlink(RecordFile("winhlp32").c_str());
+  struct stat before;
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  // A new file (another inode) with the old size and time.
+  WriteFile(file + ".new", "build");
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (file + ".new").c_str(), times, 0), 0);
+  ASSERT_EQ(::rename((file + ".new").c_str(), file.c_str()), 0);
+  EXPECT_EQ(ShowHelpFile(file, HELP_INDEX), TRUE);
+  Record second = Recorded("winhlp32");
+  EXPECT_NE(second.pid, first.pid);
+  EXPECT_TRUE(WaitUntilGone(first.pid));
+  EXPECT_EQ(ShowHelpFile(file, HELP_QUIT), TRUE);
 }
 
 TEST_F(HelpViewerTest, OtherCommandsDoNothing) {

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "tests/support/test_folder.h"
 
@@ -28,6 +30,24 @@ TEST_F(TempFileTest, TakesItsNameInOneRenameOrLeavesTheOldFile) {
     ASSERT_EQ(::write(dropped.fd(), "half", 4), 4);
   }
   EXPECT_EQ(ReadFile("GUIDE.RTF"), "new");
+  EXPECT_EQ(TempFilesIn("."), std::vector<std::string>{});
+}
+
+// A final name of 255 bytes, the most a folder entry holds, still gets a
+// temporary file, and a dead writer's file for it is found again.
+TEST_F(TempFileTest, AFinalNameAsLongAsAnEntryAllowsCanBeWritten) {
+  const std::string name = std::string(251, 'Q') + ".RTF";
+  TempFile file;
+  ASSERT_TRUE(file.Create(folder.path() + "/" + name, 0644)) << std::strerror(errno);
+  ASSERT_EQ(::write(file.fd(), "new", 3), 3);
+  // The same name with the pid of a writer that no longer runs.
+  std::string dead = file.path();
+  std::string pid = "." + std::to_string(::getpid()) + ".";
+  dead.replace(dead.rfind(pid), pid.size(), ".999999999.");
+  WriteFile(dead, "left by a dead writer");
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFile(name), "new");
+  RemoveDeadTempFiles(folder.path() + "/" + name);
   EXPECT_EQ(TempFilesIn("."), std::vector<std::string>{});
 }
 

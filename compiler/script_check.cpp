@@ -1,0 +1,509 @@
+#include "compiler/script_check.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <unordered_set>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <unistd.h>
+
+#include "compiler/commands.h"
+#include "compiler/metascript.h"
+#include "platform/os/files.h"
+#include "platform/os/text_chunk.h"
+#include "platform/os/text_input.h"
+#include "platform/os/work_queue.h"
+
+namespace {
+
+constexpr size_t kShownWord = 40;  // the most of a word a warning quotes
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string Upper(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// Edits (insert, delete, replace) that turn `a` into `b`.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The command word nearest to `word` (upper case) within two edits, if any.
+std::string_view NearestCommand(std::string_view word) {
+  std::string_view nearest;
+  size_t best = 3;
+  for (int c = static_cast<int>(Command::Include); c <= static_cast<int>(Command::HpjBaggage); ++c) {
+    std::string_view known = CommandWord(static_cast<Command>(c));
+    size_t distance = EditDistance(word, known);
+    if (distance < best) {
+      best = distance;
+      nearest = known;
+    }
+  }
+  return nearest;
+}
+
+// What to say of a text line whose first word is a dot and a letter.
+std::string NotACommand(std::string_view word) {
+  std::string shown(word.substr(0, kShownWord));
+  for (size_t tab = shown.find('\t'); tab != std::string::npos; tab = shown.find('\t', tab)) {
+    shown.replace(tab, 1, "\\t");
+  }
+  std::string upper = Upper(word);
+  std::string text = "'" + shown + "' is not a command; the line is topic text";
+  size_t tab = upper.find('\t');
+  if (tab != std::string::npos && NearestCommand(upper.substr(0, tab)) == upper.substr(0, tab)) {
+    return text + " (a tab after " + upper.substr(0, tab) + " makes it part of the word; use a space)";
+  }
+  if (std::string_view near = NearestCommand(upper); !near.empty()) {
+    text += " (did you mean ";
+    text += near;
+    text += "?)";
+  }
+  return text;
+}
+
+// The commands whose arguments the topic file pass writes.
+bool WritesTopicText(Command command) {
+  return command != Command::Include && command < Command::HpjOpt;
+}
+
+// The index of the first byte of `text` from `at` on that is '{', '}' or
+// a backslash, or the size of `text`. Sixteen bytes are compared at once
+// where the processor can, then eight: a byte is zero in x = bytes ^ (that
+// character in every byte) where `bytes` holds the character, and
+// (x - 0x01...01) & ~x & 0x80...80 marks the lowest such byte.
+size_t NextBraceOrBackslash(std::string_view text, size_t at) {
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; at + 16 <= text.size(); at += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)),
+                                 _mm_cmpeq_epi8(bytes, backslash));
+    if (int mask = _mm_movemask_epi8(found); mask != 0) {
+      return at + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  auto zero_bytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighBits; };
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, 8);
+    uint64_t found = zero_bytes(bytes ^ (kOnes * '{')) | zero_bytes(bytes ^ (kOnes * '}')) |
+                     zero_bytes(bytes ^ (kOnes * '\\'));
+    if (found != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return at + static_cast<size_t>(std::countr_zero(found)) / 8;
+      }
+      break;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    char c = text[at];
+    if (c == '{' || c == '}' || c == '\\') return at;
+  }
+  return at;
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t\n") == std::string_view::npos;
+}
+
+// What one chunk of a file holds for the check, found on a worker thread:
+// the lines' count and, in order, the lines that matter. Most lines are
+// plain text without braces and leave no trace.
+struct ChunkSummary {
+  enum class Kind : unsigned char { Word, Topic, Braces, Include };
+  struct Event {
+    Kind kind;
+    size_t line;       // in the chunk, from 0
+    std::string text;  // Word: the warning; Include: the name it names
+    long closes = 0;   // Braces: the line's '}' without a '{' before them
+    long opens = 0;    //   and its '{' without a '}' after them
+  };
+  static constexpr size_t kNone = SIZE_MAX;
+
+  size_t lines = 0;
+  std::vector<Event> events;
+  size_t first_content = kNone;   // the first line that is more than blanks or a comment
+  size_t after_include = kNone;   // the first such line after the chunk's .INCLUDE
+  bool ends_input = false;
+};
+
+// Counts the braces of a piece of a line, with the pairs it closes itself
+// taken out: `closes` the '}' that no '{' before them opens, `opens` the
+// '{' that no '}' after them closes. A backslash takes the character after
+// it ("\{", "\}" and "\\" are text); carriage returns, which reading drops,
+// are passed over, and `escaped` carries a backslash to the next piece.
+void CountBraces(std::string_view part, bool& escaped, long& closes, long& opens) {
+  size_t i = 0;
+  if (escaped) {
+    while (i < part.size() && part[i] == '\r') ++i;
+    if (i == part.size()) return;
+    escaped = false;
+    ++i;
+  }
+  for (i = NextBraceOrBackslash(part, i); i < part.size(); i = NextBraceOrBackslash(part, i + 1)) {
+    char c = part[i];
+    if (c == '\\') {
+      size_t next = i + 1;
+      while (next < part.size() && part[next] == '\r') ++next;
+      if (next == part.size()) {
+        escaped = true;
+        return;
+      }
+      i = next;  // the character taken, passed over by the loop
+    } else if (c == '{') {
+      ++opens;
+    } else if (opens > 0) {
+      --opens;
+    } else {
+      ++closes;
+    }
+  }
+}
+
+// What the check needs of a line beyond its head: whether it is blank and
+// its braces.
+struct LineFacts {
+  bool blank = true;
+  long closes = 0;
+  long opens = 0;
+};
+
+LineFacts FactsOf(std::string_view text) {
+  LineFacts facts;
+  facts.blank = IsBlank(text);
+  bool escaped = false;
+  CountBraces(text, escaped, facts.closes, facts.opens);
+  return facts;
+}
+
+// Adds a line to the summary: `head` is the line, or for a line too long to
+// hold, its first bytes (carriage returns dropped) with `facts` of the whole.
+void AddLine(ChunkSummary& summary, std::string_view head, const LineFacts* facts, bool& included) {
+  size_t line = summary.lines++;
+  Command command = Command::None;
+  size_t word_end = 0;
+  LineKind kind = ClassifyLine(head, command, word_end);
+  LineFacts own;
+  if (facts == nullptr) {
+    own = FactsOf(head);
+    facts = &own;
+  }
+  bool content = kind != LineKind::Comment && !facts->blank;
+  if (content && summary.first_content == ChunkSummary::kNone) summary.first_content = line;
+  if (included) {
+    if (content && summary.after_include == ChunkSummary::kNone) summary.after_include = line;
+    return;
+  }
+  if (kind == LineKind::Comment) return;
+  bool braces = facts->closes > 0 || facts->opens > 0;
+  if (kind == LineKind::Text) {
+    std::string_view word;
+    if (!head.empty() && !StartsPlainLine(head[0])) ParseView(head, ' ', '\n', 0, word);
+    if (word.size() >= 2 && word[0] == '.' && IsAsciiLetter(word[1])) {
+      summary.events.push_back({ChunkSummary::Kind::Word, line, NotACommand(word)});
+    }
+  } else if (command == Command::Topic) {
+    summary.events.push_back({ChunkSummary::Kind::Topic, line, {}});
+  } else if (command == Command::Include) {
+    std::string_view name;
+    ParseView(head, ' ', '\n', word_end, name);
+    summary.events.push_back({ChunkSummary::Kind::Include, line, std::string(name)});
+    included = true;
+    return;
+  }
+  // A command word holds no brace: the line's braces are its arguments'.
+  if (braces && (kind == LineKind::Text || WritesTopicText(command))) {
+    summary.events.push_back({ChunkSummary::Kind::Braces, line, {}, facts->closes, facts->opens});
+  }
+}
+
+ChunkSummary Summarise(const TextChunk& chunk) {
+  ChunkSummary summary;
+  summary.ends_input = chunk.ends_input();
+  bool included = false;
+  for (size_t at = 0; at < chunk.size();) {
+    size_t newline = chunk.NextNewline(at);
+    size_t end = newline < chunk.size() ? newline + 1 : chunk.size();
+    AddLine(summary, std::string_view(chunk.data() + at, end - at), nullptr, included);
+    at = end;
+  }
+  return summary;
+}
+
+// A chunk holds at most this much (a megabyte, or less where the tests make
+// the blocks small); a block whose lines run longer is gone through in
+// pieces of the same size (StreamBlock), so that the check, which runs
+// beside the build, never holds a long line as the build does.
+constexpr size_t kMostHeld = 4 * TextChunk::kBlockSize;
+constexpr size_t kPiece = kMostHeld;
+constexpr size_t kHead = size_t{1} << 16;  // of a long line, where its command word and name lie
+
+size_t ReadAt(int fd, char* bytes, size_t length, size_t offset) {
+  size_t done = 0;
+  while (done < length) {
+    ssize_t got = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+// The summary of the lines that begin in `block`, read a piece at a time
+// by the reading rules of TextChunk: a byte order mark at the start of the
+// file skipped, carriage returns dropped, the input ended by a Ctrl-Z.
+ChunkSummary StreamBlock(int fd, size_t block) {
+  ChunkSummary summary;
+  const size_t block_end = (block + 1) * TextChunk::kBlockSize;
+  std::vector<char> piece(kPiece);
+  size_t offset = block * TextChunk::kBlockSize;  // of piece[0] in the file
+  size_t got = 0, at = 0;
+  bool last = false;  // the input ends with this piece
+  auto read = [&] {
+    offset += got;
+    got = ReadAt(fd, piece.data(), piece.size(), offset);
+    at = 0;
+    last = got < piece.size();
+    if (const void* stop = std::memchr(piece.data(), '\x1A', got)) {
+      got = static_cast<size_t>(static_cast<const char*>(stop) - piece.data());
+      last = true;
+    }
+    return got > 0;
+  };
+  read();
+  if (block == 0) {
+    if (std::string_view(piece.data(), got).starts_with("\xEF\xBB\xBF")) at = 3;
+  } else if (const void* newline = std::memchr(piece.data(), '\n', std::min(got, TextChunk::kBlockSize))) {
+    at = static_cast<size_t>(static_cast<const char*>(newline) - piece.data()) + 1;
+  } else {
+    summary.ends_input = last;
+    return summary;
+  }
+  bool included = false;
+  bool ended = false;
+  // A line that begins where the block ends is this chunk's too: the chunk
+  // runs to the first newline at or past the block's end.
+  while (!ended && offset + at <= block_end) {
+    std::string head;
+    LineFacts facts;
+    bool escaped = false;
+    bool newline = false;
+    while (!newline) {
+      if (at == got && (last || !read())) {
+        ended = true;
+        break;
+      }
+      std::string_view rest(piece.data() + at, got - at);
+      size_t end = rest.find('\n');
+      newline = end != std::string_view::npos;
+      std::string_view part = rest.substr(0, newline ? end + 1 : rest.size());
+      for (size_t i = 0; i < part.size() && head.size() < kHead; ++i) {
+        if (part[i] != '\r') head += part[i];
+      }
+      facts.blank = facts.blank && part.find_first_not_of(" \t\r\n") == std::string_view::npos;
+      CountBraces(part, escaped, facts.closes, facts.opens);
+      at += part.size();
+    }
+    if (!head.empty() || newline) AddLine(summary, head, &facts, included);
+    if (at == got && last) ended = true;
+  }
+  summary.ends_input = ended;
+  return summary;
+}
+
+// The workers that summarise the chunks of a large file.
+WorkQueue& Workers() {
+  static WorkQueue workers(WorkQueue::SuitableThreads(6));
+  return workers;
+}
+
+// The summaries of the chunks of the open file, in order, up to the one
+// where the input ends. A file of one block is read here; a larger one a
+// chunk per worker at once, each chunk let go once summarised.
+std::vector<ChunkSummary> SummariseFile(const TextInput& input) {
+  size_t blocks = std::max<size_t>(1, TextChunk::Blocks(input.size()));
+  std::vector<ChunkSummary> summaries(blocks);
+  int fd = input.fd();
+  auto summarise = [fd, &summaries](size_t block) {
+    thread_local TextChunk chunk;
+    summaries[block] = chunk.ReadLines(fd, block, kMostHeld) ? Summarise(chunk) : StreamBlock(fd, block);
+    chunk.Clear();
+  };
+  if (blocks == 1) {
+    summarise(0);
+  } else {
+    std::vector<std::future<void>> done;
+    for (size_t block = 0; block < blocks; ++block) {
+      done.push_back(Workers().Submit([&summarise, block] { summarise(block); }));
+    }
+    for (std::future<void>& job : done) job.get();
+  }
+  for (size_t i = 0; i < summaries.size(); ++i) {
+    if (summaries[i].ends_input) {
+      summaries.resize(i + 1);
+      break;
+    }
+  }
+  return summaries;
+}
+
+class Checker {
+ public:
+  std::vector<ScriptWarning> Run(const std::string& InFilename) {
+    std::string name = InFilename;
+    while (Open(name)) {
+      name = ReadFile(name);
+      if (name.empty()) break;
+    }
+    EndTopic();
+    // A topic's open brace is found at its end but told where it opened.
+    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Found& a, const Found& b) {
+      return a.file_index != b.file_index ? a.file_index < b.file_index : a.warning.line < b.warning.line;
+    });
+    std::vector<ScriptWarning> warnings;
+    for (Found& found : warnings_) warnings.push_back(std::move(found.warning));
+    return warnings;
+  }
+
+ private:
+  struct Place {
+    std::string file;
+    size_t line = 0;
+    size_t file_index = 0;  // of the files read, counted from 0
+  };
+  struct Found {
+    ScriptWarning warning;
+    size_t file_index;
+  };
+
+  // Opens a file as the passes do: the name as given ('\' as '/'), else
+  // as found on disk without regard to case. A file opened before ends
+  // the chain, as the passes' loop check does.
+  bool Open(const std::string& name) {
+    std::string resolved = name;
+    std::replace(resolved.begin(), resolved.end(), '\\', '/');
+    if (resolved.empty()) return false;
+    FileStamp stamp;
+    if (!input_.Open(resolved, stamp) && !input_.Open(ResolveName(name), stamp)) return false;
+    return opened_.insert(stamp.identity).second;
+  }
+
+  // Goes through the open file `file` to its end or its first .INCLUDE;
+  // gives the name that the .INCLUDE names, empty when there is none.
+  std::string ReadFile(const std::string& file) {
+    std::vector<ChunkSummary> summaries = SummariseFile(input_);
+    input_.Close();
+    size_t file_index = file_index_++;
+    size_t base = 1;  // the number of the chunk's first line
+    std::string next;
+    bool included = false;
+    Place include{file, 0, file_index};
+    for (const ChunkSummary& summary : summaries) {
+      size_t unread = included ? summary.first_content : ChunkSummary::kNone;
+      for (size_t i = 0; !included && i < summary.events.size(); ++i) {
+        const ChunkSummary::Event& event = summary.events[i];
+        Place here{file, base + event.line, file_index};
+        switch (event.kind) {
+          case ChunkSummary::Kind::Word:
+            Warn(here, event.text);
+            break;
+          case ChunkSummary::Kind::Topic:
+            EndTopic();
+            break;
+          case ChunkSummary::Kind::Braces:
+            Braces(here, event.closes, event.opens);
+            break;
+          case ChunkSummary::Kind::Include:
+            next = event.text;
+            included = true;
+            include = here;
+            unread = summary.after_include;
+            break;
+        }
+      }
+      if (unread != ChunkSummary::kNone) {
+        Warn({file, base + unread, file_index},
+             "this line and those after it are never read: the .INCLUDE on line " +
+                 std::to_string(include.line) + " does not return");
+        break;
+      }
+      base += summary.lines;
+    }
+    return next;
+  }
+
+  void Warn(const Place& place, std::string text) {
+    warnings_.push_back({{place.file, place.line, std::move(text)}, place.file_index});
+  }
+
+  // A line's braces: its '}' that close no '{' of its own, then its '{'
+  // that no '}' of its own closes.
+  void Braces(const Place& here, long closes, long opens) {
+    if (closes > depth_) {
+      Warn(here, "'}' closes a group that the topic never opened; the topic file will be broken");
+      depth_ = 0;
+    } else {
+      depth_ -= closes;
+    }
+    if (opens > 0 && depth_ == 0) opened_at_ = here;
+    depth_ += opens;
+  }
+
+  void EndTopic() {
+    if (depth_ > 0) {
+      Warn(opened_at_, std::to_string(depth_) + " '{' still open at the end of the topic; "
+                       "the topic file will be broken");
+    }
+    depth_ = 0;
+  }
+
+  TextInput input_;
+  struct IdentityHash {
+    size_t operator()(const FileIdentity& id) const { return id.inode * 31 + id.device; }
+  };
+  std::unordered_set<FileIdentity, IdentityHash> opened_;
+  size_t file_index_ = 0;
+  long depth_ = 0;
+  Place opened_at_;
+  std::vector<Found> warnings_;
+};
+
+}  // namespace
+
+std::vector<ScriptWarning> CheckMetascript(const std::string& InFilename) {
+  return Checker().Run(InFilename);
+}
+
+std::string FormatWarning(const ScriptWarning& warning, bool as_error) {
+  return warning.file + ":" + std::to_string(warning.line) + (as_error ? ": error: " : ": warning: ") +
+         warning.text;
+}
