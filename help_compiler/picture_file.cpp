@@ -18,7 +18,7 @@ std::uint32_t Dpi(std::uint32_t pels_per_metre) {
 
 }  // namespace
 
-std::string PictureFile(const BmpImage& image) {
+std::string PictureFileBytes(const BmpImage& image) {
   std::string packed = Lz77Encode(image.pixels);
   bool lz77 = packed.size() < image.pixels.size();
   const std::string& data = lz77 ? packed : image.pixels;

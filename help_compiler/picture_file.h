@@ -7,4 +7,4 @@
 
 #include "help_compiler/bmp_reader.h"
 
-std::string PictureFile(const BmpImage& image);
+std::string PictureFileBytes(const BmpImage& image);

@@ -73,7 +73,7 @@ PictureStore StorePictures(const Project& project, const HelpModel& model, Diagn
               auto same = by_content.find(bytes);
               int number = same != by_content.end() ? same->second : static_cast<int>(store.files.size());
               if (same == by_content.end()) {
-                store.files.push_back(PictureFile(bmp.image));
+                store.files.push_back(PictureFileBytes(bmp.image));
                 by_content[bytes] = number;
               }
               by_path[path] = number;

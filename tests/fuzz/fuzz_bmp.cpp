@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Packing a large picture takes long under the sanitizers; reading it
   // is what is fuzzed there.
   if (image.pixels.size() > (1u << 20)) return 0;
-  std::string file = PictureFile(image);
+  std::string file = PictureFileBytes(image);
   Check(file.size() > 10 && file.compare(0, 2, "lP") == 0, "a stored picture starts with its magic");
   // Past type and packing: ten compressed numbers (culong but the planes
   // and depth, cushort), then the pixels' offset from the picture's start.

@@ -118,7 +118,7 @@ TEST(PictureFileTest, StoresTheBitmapPackedWhenThatIsSmaller) {
     image.pixels.assign(64, '\1');
     if (!repetitive)  // bytes with no repeats: LZ77 would only make them longer
       for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<char>(i * 97 + 13);
-    std::string file = PictureFile(image);
+    std::string file = PictureFileBytes(image);
     ASSERT_EQ(file.substr(0, 8), std::string("lP\1\0\x08\0\0\0", 8));
     std::size_t at = 8;
     EXPECT_EQ(file[at], 6);  // a DIB
