@@ -163,6 +163,14 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
     }
     out << "|KWMAP: " << help.keyword_map.size() << " leaf pages\n";
   }
+  for (const auto& [letter, keywords] : help.letter_keywords) {
+    out << "|" << letter << "WBTREE: " << keywords.size() << " keywords (MULTIKEY " << letter << ")\n";
+    for (const StoredKeyword& keyword : keywords) {
+      out << "  " << Quoted(keyword.text);
+      for (std::uint32_t offset : keyword.offsets) out << " " << Hex(offset);
+      out << "\n";
+    }
+  }
   static const char* const kPackings[] = {"raw", "RLE", "LZ77", "LZ77 then RLE"};
   for (const StoredPicture& picture : help.pictures) {
     out << picture.name << ": " << picture.count << " picture" << (picture.count == 1 ? "" : "s");

@@ -179,6 +179,8 @@ struct HelpFile {
   std::optional<BTree> keyword_tree;
   std::vector<StoredKeyword> keywords;
   std::vector<std::pair<std::uint32_t, std::uint16_t>> keyword_map;  // |KWMAP
+  // The MULTIKEY tables (|AWBTREE and |AWDATA for the letter A, ...).
+  std::map<char, std::vector<StoredKeyword>> letter_keywords;
   std::vector<StoredPicture> pictures;
   bool closing_header = false;  // |TOPIC ends with HC31's empty topic header
   std::uint32_t closing_offset = 0;  // its TOPICOFFSET (|TTLBTREE lists it)

@@ -46,6 +46,19 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
     for (const SourceText& keyword : topic.keywords) keywords.push_back({keyword.text, layout.topic_offsets[t]});
   }
   files["|TTLBTREE"] = TitleFile(titles);
+  // MULTIKEY tables: the same three files as K's, named by their letter.
+  for (const MultiKey& table : project.multikeys) {
+    std::vector<KeywordUse> uses;
+    for (std::size_t t = 0; t < model.topics.size(); ++t)
+      for (const auto& [letter, keyword] : model.topics[t].letter_keywords)
+        if (letter == table.letter) uses.push_back({keyword.text, layout.topic_offsets[t]});
+    if (uses.empty()) continue;
+    KeywordFiles kw = KeywordFilesFor(uses);
+    std::string prefix = std::string("|") + table.letter;
+    files[prefix + "WBTREE"] = std::move(kw.btree);
+    files[prefix + "WDATA"] = std::move(kw.data);
+    files[prefix + "WMAP"] = std::move(kw.map);
+  }
   if (!keywords.empty()) {
     KeywordFiles kw = KeywordFilesFor(keywords);
     files["|KWBTREE"] = std::move(kw.btree);

@@ -46,6 +46,12 @@ struct FontSizeMap {
   int line = 0;
 };
 
+// MULTIKEY=letter: footnotes of that letter make a keyword table of their own.
+struct MultiKey {
+  char letter = 0;
+  int line = 0;
+};
+
 struct Project {
   std::string path;    // the project file as found on disk
   std::string name;    // as named in messages: the file name, e.g. GUIDE.HPJ
@@ -66,6 +72,7 @@ struct Project {
   std::string citation;                 // CITATION=
   std::string force_font;               // FORCEFONT= the face for all text
   std::vector<FontSizeMap> font_size_maps;  // MAPFONTSIZE=, in order
+  std::vector<MultiKey> multikeys;      // MULTIKEY=, in order
   // The order in which TITLE, COPYRIGHT and CONTENTS stand in [OPTIONS]
   // (|SYSTEM records follow it): the option names in upper case.
   std::vector<std::string> system_order;

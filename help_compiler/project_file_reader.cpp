@@ -319,7 +319,15 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
     if (!ParseFontSizeMap(value, map)) return Error(pm::kOptionSyntax, line, "MAPFONTSIZE takes from[-to]:size");
     map.line = line;
     project_.font_size_maps.push_back(map);
-  } else if (key == "MULTIKEY" || key == "OLDKEYPHRASE" || key == "REPORT" ||
+  } else if (key == "MULTIKEY") {
+    char letter = value.size() == 1 ? value[0] : 0;
+    bool is_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    if (!is_letter || letter == 'K')
+      return Error(pm::kOptionSyntax, line, "MULTIKEY takes one footnote letter other than K");
+    for (const MultiKey& known : project_.multikeys)
+      if (known.letter == letter) return;
+    project_.multikeys.push_back({letter, line});
+  } else if (key == "OLDKEYPHRASE" || key == "REPORT" ||
              key == "OPTCDROM" || key == "LANGUAGE") {
     NotYet(line, key);
   } else {

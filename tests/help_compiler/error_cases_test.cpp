@@ -128,9 +128,14 @@ const ErrorCase kCases[] = {
      "Warning 9001: GUIDE.HPJ, line 2: BUILD (every topic is built): not yet carried into the "
      "help file",
      true},
-    {"ICON, CITATION, FORCEFONT, MAPFONTSIZE are stored",
-     "[OPTIONS]\nICON=guide.ico\nCITATION=From the guide\nFORCEFONT=Arial\nMAPFONTSIZE=8-10:12\n" + kFiles,
+    {"ICON, CITATION, FORCEFONT, MAPFONTSIZE, MULTIKEY are stored",
+     "[OPTIONS]\nICON=guide.ico\nCITATION=From the guide\nFORCEFONT=Arial\nMAPFONTSIZE=8-10:12\nMULTIKEY=A\n" +
+         kFiles,
      "", true},
+    {"MULTIKEY of K", "[OPTIONS]\nMULTIKEY=K\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: MULTIKEY takes one footnote letter other than K", false},
+    {"MULTIKEY of two letters", "[OPTIONS]\nMULTIKEY=AB\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: MULTIKEY takes one footnote letter other than K", false},
     {"missing icon", "[OPTIONS]\nICON=gone.ico\n" + kFiles,
      "Error 1230: GUIDE.HPJ, line 2: file 'gone.ico' not found", false},
     {"icon that is no icon", "[OPTIONS]\nICON=ids.h\n" + kFiles,
