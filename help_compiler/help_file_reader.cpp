@@ -762,6 +762,19 @@ class Reader {
           picture.height = cursor.CULong();
           picture.colours = cursor.CULong();
           if (picture.colours == 0 && picture.bit_count <= 8) picture.colours = 1u << picture.bit_count;
+          cursor.CULong();  // colours important
+          std::uint32_t packed_size = cursor.CULong();
+          cursor.CULong();  // hotspots' size
+          std::uint32_t pixels_at = cursor.U32();
+          cursor.Seek(first + std::size_t{pixels_at});
+          std::string_view packed = cursor.Bytes(packed_size);
+          if (picture.packing == 0) {
+            picture.pixel_bytes = packed.size();
+          } else if (picture.packing == 2) {
+            Lz77Decoded pixels = Lz77Decode(packed);
+            if (!pixels.ok()) Fail(file.name + ": " + pixels.error);
+            picture.pixel_bytes = pixels.data.size();
+          }
         }
       }
       help_.pictures.push_back(picture);

@@ -152,6 +152,7 @@ struct StoredPicture {
   std::uint8_t packing = 0;  // 0 raw, 1 RLE, 2 LZ77, 3 LZ77 then RLE
   std::uint32_t width = 0, height = 0, bit_count = 0;
   std::uint32_t colours = 0;  // palette entries stored
+  std::size_t pixel_bytes = 0;  // the pixels' size once unpacked (raw or LZ77)
 };
 
 struct HelpFile {
