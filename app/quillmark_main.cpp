@@ -155,7 +155,9 @@ int main(int argc, char** argv) {
   UsePlatform(&terminal);
 
   CLI::App app{"Quillmark help source compiler: turns a metascript into the topic file (RTF), "
-               "the header file (HHH) and the project file (HPJ) of the help compiler."};
+               "the header file (HHH) and the project file (HPJ) of the help compiler (compile); "
+               "compiles a help project into a Windows 3.1 help file (hc), both in one step "
+               "(build), and shows what a help file holds (dump)."};
   app.set_version_flag("--version", "quillmark 3.1");
   app.require_subcommand(1);
 

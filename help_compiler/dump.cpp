@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "help_compiler/help_file_check.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -240,7 +241,9 @@ void DumpHelpFile(const HelpFile& help, std::ostream& out) {
   DumpTrees(help, out);
 }
 
-int RunDump(const std::string& path, std::ostream& out, std::ostream& err) {
+int RunDump(const std::string& name, std::ostream& out, std::ostream& err) {
+  // Found without regard to case, as every other command finds its files.
+  const std::string path = ResolveName(name);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     err << "quillmark: " << path << ": cannot open the file\n";

@@ -14,6 +14,7 @@
 #include "help_compiler/replace_file.h"
 #include "help_compiler/topic_file_reader.h"
 #include "platform/os/files.h"
+#include "platform/os/program_name.h"
 
 namespace pm = project_message;
 
@@ -156,7 +157,6 @@ int CompileHelpProject(const std::string& project) {
 void PrintOutcome(const HelpCompileOutcome& outcome) {
   if (!outcome.summary.empty()) std::fprintf(stderr, "%s\n", outcome.summary.c_str());
   if (!outcome.log_failure.empty()) {
-    std::fprintf(stderr, "quillmark: cannot write the error log '%s': %s\n",
-                 outcome.error_log.c_str(), outcome.log_failure.c_str());
+    WriteErrorLine("cannot write the error log '" + outcome.error_log + "': " + outcome.log_failure);
   }
 }

@@ -376,8 +376,8 @@ Spawned SpawnDetached(std::string path, std::vector<std::string> args, int show)
 
 // The file a help viewer is started on for the name the program asked for:
 // found without regard to case, and a name without a folder looked for in
-// HelpFileFolders(); the name as
-// given when it is found nowhere (the viewer then says so).
+// HelpFileFolders(), in order; the name as given when it is found nowhere
+// (the viewer then says so).
 std::string LocateHelpFile(std::string_view help_file) {
   if (help_file.empty()) return "";
   if (help_file.find_first_of("/\\") != std::string_view::npos) return ResolveName(help_file);
@@ -592,6 +592,19 @@ BOOL ShowHelpFile(std::string_view help_file, UINT command) {
   return FALSE;
 }
 
-std::vector<std::string> HelpFileFolders() { return {CurrentDirectory()}; }
+std::vector<std::string> HelpFileFolders() {
+  std::vector<std::string> folders = {CurrentDirectory()};
+  // The help files installed with the program: share/quillmark/ beside its
+  // bin/ (or app/ in the build tree). The program's folder has its links
+  // resolved already, so its parent is the last part taken off.
+  std::string program = RunningProgramFolder();
+  if (!program.empty()) {
+    size_t slash = program.rfind('/');
+    std::string parent = slash == std::string::npos || slash == 0 ? "" : program.substr(0, slash);
+    std::string installed = parent + "/share/quillmark";
+    if (installed != folders[0]) folders.push_back(installed);
+  }
+  return folders;
+}
 
 void SetWindowRaiser(WindowRaiser raiser) { Raiser() = std::move(raiser); }

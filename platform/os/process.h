@@ -29,7 +29,10 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line);
 UINT StartProgram(std::string_view command_line, int show);
 
 // The folders where a help file named without a folder is looked for, in
-// order: the current folder.
+// order: the current folder, then share/quillmark/ in the parent of the
+// running program's folder (<prefix>/bin/../share/quillmark), where the
+// build and the installation put the product's own help files. Without a
+// known program folder, the current folder alone.
 std::vector<std::string> HelpFileFolders();
 
 // HELP_INDEX shows `help_file` in the help viewer: a viewer this process

@@ -1,5 +1,6 @@
 # Bash completion for quillmark: its commands, their options, metascripts
-# (*.src) for compile and their base names for configure. The commands and
+# (*.src) for compile and build, their base names for configure, project
+# files (*.hpj) for hc and help files (*.hlp) for dump. The commands and
 # options are read from quillmark's own --help, so new ones complete too.
 
 _quillmark_commands() {
@@ -11,11 +12,16 @@ _quillmark_options() {
     awk '/^Options:/ { listed = 1; next } listed && /^  -/ { n = split($1, names, ","); for (i = 1; i <= n; i++) print names[i] }'
 }
 
-# Metascripts (.src in any case) and folders, for a name being typed.
-_quillmark_sources() {
-  local IFS=$'\n'
+# Folders and the files whose extension is $2 (upper case: .SRC, .HPJ,
+# .HLP), in any case, for a name being typed.
+_quillmark_files() {
+  local IFS=$'\n' pattern="" i c
+  for ((i = 0; i < ${#2}; i++)); do
+    c=${2:i:1}
+    pattern+="[${c,}$c]"
+  done
   compopt -o filenames 2>/dev/null
-  COMPREPLY=($(compgen -d -- "$1") $(compgen -f -X '!*.[sS][rR][cC]' -- "$1"))
+  COMPREPLY=($(compgen -d -- "$1") $(compgen -f -X "!*.$pattern" -- "$1"))
 }
 
 _quillmark() {
@@ -38,8 +44,14 @@ _quillmark() {
     return
   fi
   case $command in
-    compile)
-      _quillmark_sources "$cur"
+    compile | build)
+      _quillmark_files "$cur" SRC
+      ;;
+    hc)
+      _quillmark_files "$cur" HPJ
+      ;;
+    dump)
+      _quillmark_files "$cur" HLP
       ;;
     configure)
       if [[ $prev == --editor ]]; then

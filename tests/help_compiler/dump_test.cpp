@@ -59,4 +59,6 @@ TEST(DumpTest, ABrokenOrMissingFileExitsWithOneAndAMessage) {
   std::ostringstream out, err;
   WriteFile("sound.hlp", sound);
   EXPECT_EQ(RunDump("sound.hlp", out, err), 0) << err.str();
+  // Found without regard to case, as the other commands find their files.
+  EXPECT_EQ(RunDump("SOUND.HLP", out, err), 0) << err.str();
 }

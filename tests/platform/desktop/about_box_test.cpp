@@ -55,7 +55,11 @@ TEST(AboutBox, OpensFromTheButtonWithTwoIconsAndClosesWithOK) {
               EXPECT_TRUE(all.contains("Version 3.1.0")) << all.toStdString();
               EXPECT_TRUE(all.contains("Windows Help Compiler")) << all.toStdString();
               EXPECT_TRUE(all.contains("Licence")) << all.toStdString();
-              EXPECT_TRUE(all.contains("Help files are looked for in:\n" + QDir::currentPath()))
+              // The current folder, then share/quillmark/ beside the
+              // program's folder: this program runs in <build>/tests.
+              QString build = QDir(QUILLMARK_BINARY_DIR).canonicalPath();
+              EXPECT_TRUE(all.contains("Help files are looked for in:\n" + QDir::currentPath() + "\n" +
+                                       build + "/share/quillmark"))
                   << all.toStdString();
               ShellDriver::Screenshot(about, "about_box");
               ShellDriver::Click(driver.DialogControl<QPushButton>(IDOK));

@@ -13,13 +13,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/os/paths.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -54,12 +57,20 @@ class ProgramLookupTest : public ::testing::Test {
   // Runs start_program from app/ on `command_line`; what ran, or "" when
   // nothing did within a few seconds.
   std::string RunFromApp(const std::string& command_line) {
-    std::string program = Path("app/start_program");
-    WriteFile(program, ReadFile(START_PROGRAM));
+    return RunCopyInApp(START_PROGRAM, command_line, folder_.path());
+  }
+
+  // Runs a copy of `original` in app/ with the one argument, in the folder
+  // `directory`; what it started, as RunFromApp.
+  std::string RunCopyInApp(const std::string& original, const std::string& argument,
+                           const std::string& directory) {
+    std::string program = Path("app/" + original.substr(original.rfind('/') + 1));
+    WriteFile(program, ReadFile(original));
     ::chmod(program.c_str(), 0755);
     pid_t child = ::fork();
     if (child == 0) {
-      ::execl(program.c_str(), program.c_str(), command_line.c_str(), static_cast<char*>(nullptr));
+      if (::chdir(directory.c_str()) != 0) ::_exit(126);
+      ::execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     int status = 0;
@@ -129,6 +140,56 @@ TEST_F(HelpFileLookupTest, TheViewerIsGivenTheHelpFileAsSpelledOnDisk) {
     EXPECT_EQ(ReadFile(Path("ran.txt")), Path("bin/winhlp32") + " " + c.shown + "\n") << c.asked;
     ShowHelpFile(c.asked, HELP_QUIT);
   }
+}
+
+// A name without a folder: the current folder first, then share/quillmark/
+// beside the program's folder, each without regard to case.
+TEST_F(HelpFileLookupTest, ANameAloneIsLookedForInTheCurrentFolderThenBesideTheProgram) {
+  WriteFake("bin/winhlp32");
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(folder_.path().c_str(), real), nullptr);
+  const std::string root = real;
+  ::mkdir(Path("work").c_str(), 0755);
+  ::mkdir(Path("share").c_str(), 0755);
+  ::mkdir(Path("share/quillmark").c_str(), 0755);
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // relative to the folder
+    std::string asked;
+    std::string shown;
+  } cases[] = {
+      {"installed only", {"share/quillmark/QUILMK31.HLP"}, "quilmk31.hlp",
+       root + "/share/quillmark/QUILMK31.HLP"},
+      {"the current folder comes first", {"share/quillmark/quilmk31.hlp", "work/Quilmk31.hlp"},
+       "quilmk31.hlp", root + "/work/Quilmk31.hlp"},
+      {"a name with a folder is not looked for beside the program",
+       {"share/quillmark/quilmk31.hlp"}, "docs/quilmk31.hlp", "docs/quilmk31.hlp"},
+      {"found nowhere: left to the viewer", {"share/quillmark/quilmk31.hlp"}, "qlkshell.hlp",
+       "qlkshell.hlp"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"share/quillmark/QUILMK31.HLP", "share/quillmark/quilmk31.hlp",
+                             "work/Quilmk31.hlp", "ran.txt"}) {
+      ::unlink(Path(name).c_str());
+    }
+    for (const std::string& file : c.files) WriteFile(Path(file), "");
+    EXPECT_EQ(RunCopyInApp(SHOW_HELP_FILE, c.asked, Path("work")), Path("bin/winhlp32") + " " + c.shown)
+        << c.name;
+  }
+}
+
+TEST(HelpFileFolders, AreTheCurrentFolderThenTheShareFolderBesideTheProgramsFolder) {
+  char build[PATH_MAX];
+  ASSERT_NE(::realpath(QUILLMARK_BINARY_DIR, build), nullptr);
+  // This test program runs in <build>/tests, one below the build's share/.
+  const std::string installed = std::string(build) + "/share/quillmark";
+  EXPECT_EQ(HelpFileFolders(), (std::vector<std::string>{CurrentDirectory(), installed}));
+  // Run from that folder, it is listed once.
+  std::filesystem::create_directories(installed);
+  const std::string saved = CurrentDirectory();
+  ASSERT_EQ(::chdir(installed.c_str()), 0);
+  EXPECT_EQ(HelpFileFolders(), std::vector<std::string>{installed});
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
 }
 
 }  // namespace
