@@ -375,21 +375,11 @@ std::vector<ProjectName> ProjectFileReader::Names(const SectionLines& lines, boo
   return names;
 }
 
-// Pictures are looked for in the BMROOT folders when the project gives them,
-// else as the other files are. A missing one is reported where the pictures
-// are read.
-void ProjectFileReader::Bitmaps(const SectionLines& lines) {
-  if (project_.bitmap_roots.empty()) {
-    project_.bitmaps = Names(lines, false);
-    return;
-  }
-  Project pictures;
-  pictures.folder = project_.folder;
-  pictures.roots = project_.bitmap_roots;
-  for (const SourceLine& line : lines.lines) {
-    project_.bitmaps.push_back({line.text, FindProjectFile(pictures, line.text), line.line});
-  }
-}
+// [BITMAPS] names are relative to the ROOT folders or the project file's
+// folder, as the other files are. A picture not found there is looked for
+// by its name where the topics' pictures are, and reported when a topic
+// uses it.
+void ProjectFileReader::Bitmaps(const SectionLines& lines) { project_.bitmaps = Names(lines, false); }
 
 void ProjectFileReader::Files(const SectionLines* lines) {
   if (lines != nullptr) project_.topic_files = Names(*lines, true);

@@ -191,13 +191,15 @@ TEST_F(ProjectFileReaderTest, NamesAreFoundInRootFoldersElseBesideTheProjectElse
   EXPECT_EQ(rooted.topic_files[0].path, "docs/TEXT/beside.rtf");
   EXPECT_EQ(rooted.topic_files[1].path, "docs/more/B.rtf");
 
-  // Pictures: in the BMROOT folders when given.
+  // [BITMAPS] names: relative to the project file's folder (or ROOT), BMROOT
+  // or not; BMROOT is where the topics' pictures are looked for by name.
   WriteFile("docs/PICS.HPJ", "[OPTIONS]\nBMROOT=art\n[FILES]\nbeside.rtf\n[BITMAPS]\nlogo.bmp\n");
   WriteFile("docs/art/LOGO.BMP", "BM");
   WriteFile("docs/logo.bmp", "BM");
   Project pictures = Read("docs/PICS.HPJ");
   ASSERT_EQ(pictures.bitmaps.size(), 1u);
-  EXPECT_EQ(pictures.bitmaps[0].path, "docs/art/LOGO.BMP");
+  EXPECT_EQ(pictures.bitmaps[0].path, "docs/logo.bmp");
+  EXPECT_EQ(pictures.bitmap_roots, std::vector<std::string>{"docs/art"});
 
   Project lookup;
   lookup.roots = {"docs/TEXT"};
