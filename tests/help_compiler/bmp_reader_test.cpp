@@ -129,6 +129,17 @@ TEST(BmpReaderTest, RunLengthEscapesMoveAndEndRowsAndPictures) {
   EXPECT_EQ(top, (std::vector<std::uint32_t>{0, 7, 8, 9}));
 }
 
+// RLE4: a run alternates the two pixels of its byte, high one first; three
+// literal pixels take two bytes, padded to a word. 7 x 1: 5 A 5 A 1 2 3.
+TEST(BmpReaderTest, Rle4RunsAlternateTheirTwoPixels) {
+  std::string codes("\4\x5A\0\3\x12\x30\0\0\0\1", 10);
+  BmpResult read = ReadBmp(Bmp(7, 1, 4, 2, codes, 16));
+  ASSERT_TRUE(read.ok()) << read.error;
+  std::vector<std::uint32_t> row;
+  for (int x = 0; x < 7; ++x) row.push_back(read.image.Pixel(x, 0));
+  EXPECT_EQ(row, (std::vector<std::uint32_t>{5, 10, 5, 10, 1, 2, 3}));
+}
+
 TEST(BmpReaderTest, RefusesWhatItCannotRead) {
   std::string plain = Bmp(2, 2, 8, 0, std::string(8, '\0'), 2);
   struct Case {
