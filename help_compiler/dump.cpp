@@ -191,8 +191,26 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
     }
     out << "|KWMAP: " << help.keyword_map.size() << " leaf pages\n";
   }
-  for (const StoredPicture& picture : help.pictures)
-    out << picture.name << ": " << picture.count << " picture" << (picture.count == 1 ? "" : "s") << "\n";
+  for (const auto& [letter, keywords] : help.letter_keywords) {
+    out << "|" << letter << "WBTREE: " << keywords.size() << " keywords (MULTIKEY " << letter << ")\n";
+    for (const StoredKeyword& keyword : keywords) {
+      out << "  " << Quoted(keyword.text);
+      for (std::uint32_t offset : keyword.offsets) out << " " << Hex(offset);
+      out << "\n";
+    }
+  }
+  static const char* const kPackings[] = {"raw", "RLE", "LZ77", "LZ77 then RLE"};
+  for (const StoredPicture& picture : help.pictures) {
+    out << picture.name << ": " << picture.count << " picture" << (picture.count == 1 ? "" : "s");
+    if (picture.type == 5 || picture.type == 6) {
+      out << ", " << (picture.type == 6 ? "DIB" : "DDB") << " " << picture.width << " x " << picture.height
+          << ", " << picture.bit_count << " bits a pixel, " << picture.colours << " colours, "
+          << (picture.packing < 4 ? kPackings[picture.packing] : "packing " + std::to_string(picture.packing));
+    }
+    out << "\n";
+  }
+  for (const InternalFile& file : help.files)
+    if (!file.name.starts_with("|")) out << "baggage " << Quoted(file.name) << ": " << file.content.size() << " bytes\n";
 }
 
 }  // namespace

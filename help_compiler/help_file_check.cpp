@@ -218,6 +218,15 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
                          std::to_string(help.face_names.size()));
   for (const StoredPicture& picture : help.pictures)
     if (picture.magic != 0x506C) problems.push_back(picture.name + ": not a picture (magic " + Hex(picture.magic) + ")");
+  // A DIB's pixels, raw or LZ77-packed, are its rows padded to 4 bytes.
+  for (const StoredPicture& picture : help.pictures) {
+    if (picture.type != 6 || (picture.packing != 0 && picture.packing != 2)) continue;
+    std::uint64_t rows = (std::uint64_t{picture.width} * picture.bit_count + 31) / 32 * 4 * picture.height;
+    if (picture.pixel_bytes != rows)
+      problems.push_back(picture.name + ": " + std::to_string(picture.pixel_bytes) + " bytes of pixels for " +
+                         std::to_string(picture.width) + " x " + std::to_string(picture.height) + " at " +
+                         std::to_string(picture.bit_count) + " bits a pixel");
+  }
 
   if (help.topics.empty()) {
     problems.push_back("|TOPIC holds no topic");

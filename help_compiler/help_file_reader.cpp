@@ -252,6 +252,7 @@ class Reader {
     ReadTitles();
     ReadKeywords();
     ReadPictures();
+    ReadLetterKeywords();
     for (std::size_t i = 0; i < help_.topics.size(); ++i)
       help_.topic_index.emplace_back(help_.topics[i].offset, i);
     std::stable_sort(help_.topic_index.begin(), help_.topic_index.end(),
@@ -758,25 +759,7 @@ class Reader {
     const InternalFile* tree_file = help_.File("|KWBTREE");
     if (!tree_file) return;
     help_.keyword_tree = ReadBTree(tree_file->content, "|KWBTREE", BTreeKeyKind::Keyword, 6);
-    const InternalFile* data_file = help_.File("|KWDATA");
-    if (!data_file) Fail("|KWBTREE without |KWDATA");
-    std::string_view data = data_file->content;
-    std::size_t total = 0;
-    for (const BTreeEntry& entry : help_.keyword_tree->entries) {
-      Cursor fields(entry.data, "|KWBTREE: " + entry.key);
-      std::uint16_t count = fields.U16();
-      // Each keyword has its own run of |KWDATA; counts beyond its size are
-      // damage (and could make the reader repeat the same offsets for ever).
-      total += count;
-      if (total > data.size() / 4) Fail("|KWBTREE counts more topics than |KWDATA holds");
-      std::uint32_t at = fields.U32();
-      Cursor offsets(data, "|KWDATA, keyword '" + entry.key + "'");
-      offsets.Seek(at);
-      StoredKeyword keyword;
-      keyword.text = entry.key;
-      for (int i = 0; i < count; ++i) keyword.offsets.push_back(offsets.U32());
-      help_.keywords.push_back(std::move(keyword));
-    }
+    help_.keywords = KeywordsOf(*help_.keyword_tree, 'K');
     if (const InternalFile* map_file = help_.File("|KWMAP")) {
       Cursor cursor(map_file->content, "|KWMAP");
       std::uint16_t count = cursor.U16();
@@ -784,6 +767,43 @@ class Reader {
         std::uint32_t number = cursor.U32();
         help_.keyword_map.emplace_back(number, cursor.U16());
       }
+    }
+  }
+
+  // The keywords of a table's tree, each with its run of |xWDATA.
+  std::vector<StoredKeyword> KeywordsOf(const BTree& tree, char letter) {
+    std::string tree_name = std::string("|") + letter + "WBTREE", data_name = std::string("|") + letter + "WDATA";
+    const InternalFile* data_file = help_.File(data_name);
+    if (!data_file) Fail(tree_name + " without " + data_name);
+    std::string_view data = data_file->content;
+    std::vector<StoredKeyword> keywords;
+    std::size_t total = 0;
+    for (const BTreeEntry& entry : tree.entries) {
+      Cursor fields(entry.data, tree_name + ": " + entry.key);
+      std::uint16_t count = fields.U16();
+      // Each keyword has its own run of the data file; counts beyond its
+      // size are damage (and could make the reader repeat the same offsets
+      // for ever).
+      total += count;
+      if (total > data.size() / 4) Fail(tree_name + " counts more topics than " + data_name + " holds");
+      std::uint32_t at = fields.U32();
+      Cursor offsets(data, data_name + ", keyword '" + entry.key + "'");
+      offsets.Seek(at);
+      StoredKeyword keyword;
+      keyword.text = entry.key;
+      for (int i = 0; i < count; ++i) keyword.offsets.push_back(offsets.U32());
+      keywords.push_back(std::move(keyword));
+    }
+    return keywords;
+  }
+
+  // MULTIKEY tables: |xWBTREE for each letter x other than K.
+  void ReadLetterKeywords() {
+    for (const InternalFile& file : help_.files) {
+      if (file.name.size() != 8 || file.name[0] != '|' || file.name.substr(2) != "WBTREE" || file.name[1] == 'K') continue;
+      char letter = file.name[1];
+      BTree tree = ReadBTree(file.content, file.name, BTreeKeyKind::Keyword, 6);
+      help_.letter_keywords[letter] = KeywordsOf(tree, letter);
     }
   }
 
@@ -795,6 +815,36 @@ class Reader {
       picture.name = file.name;
       picture.magic = cursor.U16();
       picture.count = cursor.U16();
+      std::uint32_t first = picture.magic == 0x506C && picture.count > 0 ? cursor.U32() : 0;
+      // A picture's header is read when there is one to read.
+      if (first != 0 && first < file.content.size()) {
+        cursor.Seek(first);
+        picture.type = cursor.U8();
+        picture.packing = cursor.U8();
+        if (picture.type == 5 || picture.type == 6) {
+          cursor.CULong();  // dots an inch, across
+          cursor.CULong();  // and down
+          cursor.CUShort();  // planes
+          picture.bit_count = cursor.CUShort();
+          picture.width = cursor.CULong();
+          picture.height = cursor.CULong();
+          picture.colours = cursor.CULong();
+          if (picture.colours == 0 && picture.bit_count <= 8) picture.colours = 1u << picture.bit_count;
+          cursor.CULong();  // colours important
+          std::uint32_t packed_size = cursor.CULong();
+          cursor.CULong();  // hotspots' size
+          std::uint32_t pixels_at = cursor.U32();
+          cursor.Seek(first + std::size_t{pixels_at});
+          std::string_view packed = cursor.Bytes(packed_size);
+          if (picture.packing == 0) {
+            picture.pixel_bytes = packed.size();
+          } else if (picture.packing == 2) {
+            Lz77Decoded pixels = Lz77Decode(packed);
+            if (!pixels.ok()) Fail(file.name + ": " + pixels.error);
+            picture.pixel_bytes = pixels.data.size();
+          }
+        }
+      }
       help_.pictures.push_back(picture);
     }
   }

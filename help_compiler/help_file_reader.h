@@ -180,6 +180,12 @@ struct StoredPicture {
   std::string name;  // |bm<n>
   std::uint16_t magic = 0;
   std::uint16_t count = 0;
+  // The first picture's header.
+  std::uint8_t type = 0;     // 5 DDB, 6 DIB, 8 metafile
+  std::uint8_t packing = 0;  // 0 raw, 1 RLE, 2 LZ77, 3 LZ77 then RLE
+  std::uint32_t width = 0, height = 0, bit_count = 0;
+  std::uint32_t colours = 0;  // palette entries stored
+  std::size_t pixel_bytes = 0;  // the pixels' size once unpacked (raw or LZ77)
 };
 
 struct HelpFile {
@@ -208,6 +214,8 @@ struct HelpFile {
   std::optional<BTree> keyword_tree;
   std::vector<StoredKeyword> keywords;
   std::vector<std::pair<std::uint32_t, std::uint16_t>> keyword_map;  // |KWMAP
+  // The MULTIKEY tables (|AWBTREE and |AWDATA for the letter A, ...).
+  std::map<char, std::vector<StoredKeyword>> letter_keywords;
   std::vector<StoredPicture> pictures;
   bool closing_header = false;  // |TOPIC ends with HC31's empty topic header
   std::uint32_t closing_offset = 0;  // its TOPICOFFSET (|TTLBTREE lists it)

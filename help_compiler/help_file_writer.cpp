@@ -2,11 +2,15 @@
 
 #include <map>
 
+#include "help_compiler/baggage.h"
+#include "help_compiler/font_options.h"
 #include "help_compiler/help_container.h"
 #include "help_compiler/internal_files.h"
 #include "help_compiler/name_resolution.h"
 #include "help_compiler/phrase_table.h"
 #include "help_compiler/project_messages.h"
+#include "help_compiler/picture_store.h"
+#include "help_compiler/system_options.h"
 #include "help_compiler/topic_layout.h"
 
 namespace {
@@ -39,8 +43,11 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   TopicBlockCoding coding = lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw;
   PhraseEncoder encoder(phrases);
   bool coded = !encoder.empty();
+  PictureStore pictures = StorePictures(project, model, diagnostics);
   TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0,
-                                    coded ? &encoder : nullptr, &windows);
+                                    coded ? &encoder : nullptr, &windows, &pictures);
+  std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
+  std::string option_records = OptionSystemRecords(project, diagnostics);
   if (diagnostics.ErrorCount() > 0) return {};
   std::string topic_file = TopicFile(layout);
   std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
@@ -48,7 +55,7 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
     // In a small file the phrases may cost more than they save: then it is
     // written with LZ77 alone.
     Diagnostics again;
-    TopicLayout plain = LayOutTopics(model, names.browse, again, coding, 0, nullptr, &windows);
+    TopicLayout plain = LayOutTopics(model, names.browse, again, coding, 0, nullptr, &windows, &pictures);
     std::string plain_file = TopicFile(plain);
     if (plain_file.size() <= topic_file.size() + phrases_file.size() + kInternalFileHeader) {
       layout = std::move(plain);
@@ -63,14 +70,14 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
                : 0u;
   };
 
-  std::map<std::string, std::string> files;
-  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0);
+  files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0) + option_records;
   files["|TOPIC"] = std::move(topic_file);
   // What the blocks held is in |TOPIC now.
   layout.stream = std::string();
   layout.blocks = std::vector<TopicBlock>();
-  files["|FONT"] = FontFile(model.faces, layout.fonts);
+  files["|FONT"] = FontFile(ForcedFaces(project, model.faces), MappedFontSizes(project, layout.fonts));
   if (coded) files["|Phrases"] = std::move(phrases_file);
+  for (std::size_t n = 0; n < pictures.files.size(); ++n) files["|bm" + std::to_string(n)] = std::move(pictures.files[n]);
 
   std::vector<ContextEntry> contexts;
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});
@@ -88,6 +95,19 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
     for (const SourceText& keyword : topic.keywords) keywords.push_back({keyword.text, layout.topic_offsets[t]});
   }
   files["|TTLBTREE"] = TitleFile(titles);
+  // MULTIKEY tables: the same three files as K's, named by their letter.
+  for (const MultiKey& table : project.multikeys) {
+    std::vector<KeywordUse> uses;
+    for (std::size_t t = 0; t < model.topics.size(); ++t)
+      for (const auto& [letter, keyword] : model.topics[t].letter_keywords)
+        if (letter == table.letter) uses.push_back({keyword.text, layout.topic_offsets[t]});
+    if (uses.empty()) continue;
+    KeywordFiles kw = KeywordFilesFor(uses);
+    std::string prefix = std::string("|") + table.letter;
+    files[prefix + "WBTREE"] = std::move(kw.btree);
+    files[prefix + "WDATA"] = std::move(kw.data);
+    files[prefix + "WMAP"] = std::move(kw.map);
+  }
   if (!keywords.empty()) {
     KeywordFiles kw = KeywordFilesFor(keywords);
     files["|KWBTREE"] = std::move(kw.btree);

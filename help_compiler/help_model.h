@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A face of a topic file's font table. Faces of all topic files are merged:
@@ -121,6 +122,9 @@ struct Topic {
   std::vector<SourceText> browse;           // + footnotes: "sequence:order"
   std::vector<SourceText> entry_macros;     // ! footnotes
   std::vector<SourceText> build_tags;       // * footnotes
+  // Footnotes of other letters, split at ';' as K footnotes are: the keyword
+  // tables that the project's MULTIKEY letters name.
+  std::vector<std::pair<char, SourceText>> letter_keywords;
   std::vector<Paragraph> paragraphs;
 };
 

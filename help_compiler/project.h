@@ -42,6 +42,18 @@ struct WindowDefinition {
   int line = 0;
 };
 
+// MAPFONTSIZE=from[-to]:size, in points.
+struct FontSizeMap {
+  int from = 0, to = 0, size = 0;
+  int line = 0;
+};
+
+// MULTIKEY=letter: footnotes of that letter make a keyword table of their own.
+struct MultiKey {
+  char letter = 0;
+  int line = 0;
+};
+
 struct Project {
   std::string path;    // the project file as found on disk
   std::string name;    // as named in messages: the file name, e.g. GUIDE.HPJ
@@ -61,6 +73,11 @@ struct Project {
   std::string build_expression;         // BUILD=
   std::optional<BuildExpression> build;  // BUILD= parsed, when it is valid
   bool report = false;                  // REPORT=ON
+  std::optional<ProjectName> icon;      // ICON= the .ICO file
+  std::string citation;                 // CITATION=
+  std::string force_font;               // FORCEFONT= the face for all text
+  std::vector<FontSizeMap> font_size_maps;  // MAPFONTSIZE=, in order
+  std::vector<MultiKey> multikeys;      // MULTIKEY=, in order
   // The order in which TITLE, COPYRIGHT and CONTENTS stand in [OPTIONS]
   // (|SYSTEM records follow it): the option names in upper case.
   std::vector<std::string> system_order;

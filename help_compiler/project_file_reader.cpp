@@ -120,6 +120,7 @@ class ProjectFileReader {
     Warning(pm::kNotYet, pm::kNotYetLevel, line, what + ": not yet carried into the help file");
   }
   std::vector<std::string> Folders(std::string_view value) const;
+  static bool ParseFontSizeMap(std::string_view value, FontSizeMap& map);
   void Files(const SectionLines* lines);
   void Map(const SectionLines& lines);
   void BuildTags(const SectionLines& lines);
@@ -162,7 +163,6 @@ void ProjectFileReader::Read(std::string_view bytes) {
         break;
       case Section::Baggage:
         project_.baggage = Names(lines, true);
-        if (!lines.lines.empty()) NotYet(lines.lines[0].line, "[BAGGAGE]");
         break;
       case Section::Options:
       case Section::Files: break;
@@ -316,7 +316,6 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
   } else if (key == "BMROOT") {
     std::vector<std::string> folders = Folders(value);
     project_.bitmap_roots.insert(project_.bitmap_roots.end(), folders.begin(), folders.end());
-    NotYet(line, "BMROOT (pictures)");
   } else if (key == "COMPRESS") {
     std::string setting = Upper(value);
     if (setting == "0" || setting == "FALSE" || setting == "NO") {
@@ -346,13 +345,49 @@ void ProjectFileReader::Option(const std::string& key, std::string_view value, i
     if (setting == "ON" || setting == "1" || setting == "TRUE" || setting == "YES") project_.report = true;
     else if (setting == "OFF" || setting == "0" || setting == "FALSE" || setting == "NO") project_.report = false;
     else Error(pm::kOptionSyntax, line, "REPORT takes ON or OFF");
-  } else if (key == "ICON" || key == "CITATION" || key == "FORCEFONT" || key == "MAPFONTSIZE" ||
-             key == "MULTIKEY" ||
-             key == "OPTCDROM" || key == "LANGUAGE") {
+  } else if (key == "ICON") {
+    ProjectName icon{std::string(value), FindProjectFile(project_, value), line};
+    if (icon.path.empty()) return Error(pm::kFileNotFound, line, "file '" + icon.name + "' not found");
+    project_.icon = icon;
+  } else if (key == "CITATION") {
+    project_.citation = value;
+  } else if (key == "FORCEFONT") {
+    project_.force_font = value;
+  } else if (key == "MAPFONTSIZE") {
+    FontSizeMap map;
+    if (!ParseFontSizeMap(value, map)) return Error(pm::kOptionSyntax, line, "MAPFONTSIZE takes from[-to]:size");
+    map.line = line;
+    project_.font_size_maps.push_back(map);
+  } else if (key == "MULTIKEY") {
+    char letter = value.size() == 1 ? value[0] : 0;
+    bool is_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    if (!is_letter || letter == 'K')
+      return Error(pm::kOptionSyntax, line, "MULTIKEY takes one footnote letter other than K");
+    for (const MultiKey& known : project_.multikeys)
+      if (known.letter == letter) return;
+    project_.multikeys.push_back({letter, line});
+  } else if (key == "OPTCDROM" || key == "LANGUAGE") {
     NotYet(line, key);
   } else {
     Error(pm::kUnrecognizedText, line, "unrecognized option '" + key + "'");
   }
+}
+
+// MAPFONTSIZE=from[-to]:size, point sizes of 1 to 255 (blanks allowed).
+bool ProjectFileReader::ParseFontSizeMap(std::string_view value, FontSizeMap& map) {
+  std::string text;
+  for (char c : value)
+    if (c != ' ' && c != '\t') text += c;
+  std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  std::string range = text.substr(0, colon);
+  std::size_t dash = range.find('-');
+  if (!ParseInt(range.substr(0, dash), map.from)) return false;
+  map.to = map.from;
+  if (dash != std::string::npos && !ParseInt(range.substr(dash + 1), map.to)) return false;
+  if (!ParseInt(text.substr(colon + 1), map.size)) return false;
+  auto in_range = [](int points) { return points >= 1 && points <= 255; };
+  return in_range(map.from) && in_range(map.to) && in_range(map.size) && map.from <= map.to;
 }
 
 // ROOT= and BMROOT=: folders separated by commas, relative ones taken from
@@ -378,21 +413,11 @@ std::vector<ProjectName> ProjectFileReader::Names(const SectionLines& lines, boo
   return names;
 }
 
-// Pictures are looked for in the BMROOT folders when the project gives them,
-// else as the other files are. A missing one is reported where the pictures
-// are read.
-void ProjectFileReader::Bitmaps(const SectionLines& lines) {
-  if (project_.bitmap_roots.empty()) {
-    project_.bitmaps = Names(lines, false);
-    return;
-  }
-  Project pictures;
-  pictures.folder = project_.folder;
-  pictures.roots = project_.bitmap_roots;
-  for (const SourceLine& line : lines.lines) {
-    project_.bitmaps.push_back({line.text, FindProjectFile(pictures, line.text), line.line});
-  }
-}
+// [BITMAPS] names are relative to the ROOT folders or the project file's
+// folder, as the other files are. A picture not found there is looked for
+// by its name where the topics' pictures are, and reported when a topic
+// uses it.
+void ProjectFileReader::Bitmaps(const SectionLines& lines) { project_.bitmaps = Names(lines, false); }
 
 void ProjectFileReader::Files(const SectionLines* lines) {
   if (lines != nullptr) project_.topic_files = Names(*lines, true);

@@ -644,21 +644,33 @@ class TopicFileReader {
         if (!topic.title) topic.title = value;
         break;
       case 'K':
-        for (std::size_t begin = 0; begin <= text.size();) {
-          std::size_t end = text.find(';', begin);
-          if (end == std::string::npos) end = text.size();
-          std::string keyword = Trim(std::string_view(text).substr(begin, end - begin));
-          if (!keyword.empty()) topic.keywords.push_back({keyword, footnote_line_});
-          begin = end + 1;
-        }
+        for (std::string& keyword : Keywords(text)) topic.keywords.push_back({std::move(keyword), footnote_line_});
         break;
       case '+': topic.browse.push_back(value); break;
       case '!':
         if (!text.empty()) topic.entry_macros.push_back(value);
         break;
       case '*': topic.build_tags.push_back(value); break;
-      default: break;  // comments (@) and other footnotes
+      default:  // other letters: keywords of MULTIKEY tables; comments (@) and the rest are skipped
+        if ((footnote_mark_ >= 'A' && footnote_mark_ <= 'Z') || (footnote_mark_ >= 'a' && footnote_mark_ <= 'z'))
+          for (std::string& keyword : Keywords(text))
+            topic.letter_keywords.push_back({footnote_mark_, {std::move(keyword), footnote_line_}});
+        break;
     }
+  }
+
+  // A keyword footnote's keywords: separated by ';', blanks around them
+  // trimmed, empty ones left out.
+  static std::vector<std::string> Keywords(const std::string& text) {
+    std::vector<std::string> keywords;
+    for (std::size_t begin = 0; begin <= text.size();) {
+      std::size_t end = text.find(';', begin);
+      if (end == std::string::npos) end = text.size();
+      std::string keyword = Trim(std::string_view(text).substr(begin, end - begin));
+      if (!keyword.empty()) keywords.push_back(std::move(keyword));
+      begin = end + 1;
+    }
+    return keywords;
   }
 
   RtfTokenizer tokens_;

@@ -106,8 +106,8 @@ class FontTable {
 class TextRecordBuilder {
  public:
   TextRecordBuilder(FontTable& fonts, const HelpModel& model, const PhraseEncoder* phrases,
-                    const std::vector<std::string>* windows)
-      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows) {}
+                    const std::vector<std::string>* windows, const PictureStore* pictures)
+      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows), pictures_(pictures) {}
 
   Record Build(std::string& stream, const Paragraph& paragraph, const Topic& topic,
                Diagnostics& diagnostics) {
@@ -213,12 +213,12 @@ class TextRecordBuilder {
           Command("\x8C");
           break;
         case InlineKind::Picture:
-          // Pictures come later; a hotspot made only of pictures shows the
-          // file name, so that it can still be used.
-          diagnostics.Warning(topic_message::kNotYet, topic_message::kNotYetLevel,
-                              {topic.file, 0, topic.number, piece.source_line},
-                              "picture '" + piece.text + "' not yet supported: left out");
-          if (in_hotspot && !hotspot_has_text) {
+          if (int number = pictures_ ? pictures_->Number(piece.text) : -1; number >= 0) {
+            PictureCommand(piece.placement, number);
+          } else if (in_hotspot && !hotspot_has_text) {
+            // A picture left out (and reported when it was looked for): a
+            // hotspot made only of pictures shows the file name instead, so
+            // that it can still be used.
             SelectFont(piece.format, true);
             text_ += piece.text;
           }
@@ -285,6 +285,17 @@ class TextRecordBuilder {
     AppendStringZ(strings_, text_);
     text_.clear();
     commands_ += bytes;
+  }
+
+  // A picture by its number: as a character, at the left or the right margin.
+  void PictureCommand(PicturePlacement placement, int number) {
+    std::string command;
+    AppendU8(command, placement == PicturePlacement::Character ? 0x86 : placement == PicturePlacement::Left ? 0x87 : 0x88);
+    AppendU8(command, 0x03);  // a picture of the file, by number
+    AppendCSLong(command, 4);
+    AppendU16(command, 0);
+    AppendU16(command, static_cast<std::uint32_t>(number));
+    Command(command);
   }
 
   void HotspotCommand(const Inline& piece) {
@@ -354,6 +365,7 @@ class TextRecordBuilder {
   const HelpModel& model_;
   const PhraseEncoder* phrases_;
   const std::vector<std::string>* windows_;
+  const PictureStore* pictures_;
   int current_font_ = -1;
   std::string text_;
   std::string strings_;
@@ -653,7 +665,7 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
                          TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
-                         const std::vector<std::string>* windows) {
+                         const std::vector<std::string>* windows, const PictureStore* pictures) {
   TopicLayout layout;
   layout.coding = coding;
   std::string& stream = layout.stream;
@@ -665,7 +677,7 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     header_of_topic.push_back(records.size());
     records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
-      TextRecordBuilder builder(fonts, model, phrases, windows);
+      TextRecordBuilder builder(fonts, model, phrases, windows, pictures);
       records.push_back(builder.Build(stream, paragraph, topic, diagnostics));
       records.back().topic = static_cast<int>(t);
       records.back().non_scrolling = paragraph.non_scrolling;
@@ -676,7 +688,7 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     static const std::vector<Paragraph> kEmptyTopic(1);
     for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs) {
       if (!whole.table_row.empty()) {
-        TextRecordBuilder builder(fonts, model, phrases, windows);
+        TextRecordBuilder builder(fonts, model, phrases, windows, pictures);
         records.push_back(builder.BuildRow(stream, whole.table_row.front(), topic, diagnostics));
         records.back().topic = static_cast<int>(t);
       } else if (FitsOneRecord(whole)) add(whole);

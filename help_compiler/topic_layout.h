@@ -12,6 +12,7 @@
 
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_model.h"
+#include "help_compiler/picture_store.h"
 
 // One |FONT descriptor: a combination of face and character formatting.
 struct FontDescriptor {
@@ -54,17 +55,19 @@ constexpr std::size_t kTopicBlockHeader = 12;
 constexpr std::size_t kRawBlockCapacity = kTopicBlockSize - kTopicBlockHeader;
 constexpr std::size_t kMaxDecodedBlock = 16384;  // what an LZ77 block may decode to
 
-// `browse` has one entry per topic (or is empty: no sequences). Reports what
-// it leaves out (pictures, for now). LZ77 blocks are cut by the size of
-// their code, on up to `threads` threads (0: as many as suit the machine);
-// the bytes are the same with any number.
+// `browse` has one entry per topic (or is empty: no sequences). Pictures
+// are placed by their numbers in `pictures`; those it lacks (or all, without
+// it) are left out. LZ77 blocks are cut by the size of their code, on up to
+// `threads` threads (0: as many as suit the machine); the bytes are the same
+// with any number.
 class PhraseEncoder;
 
 // With `phrases`, titles, macros and text are stored phrase-coded.
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
                          TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0,
                          const PhraseEncoder* phrases = nullptr,
-                         const std::vector<std::string>* windows = nullptr);
+                         const std::vector<std::string>* windows = nullptr,
+                         const PictureStore* pictures = nullptr);
 
 // |TOPIC's content: every block 4096 bytes, the last one padded too so that
 // a reader may copy whole blocks.

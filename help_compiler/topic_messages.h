@@ -34,6 +34,10 @@ constexpr int kBuildTagUndeclared = 4612;  // a * footnote's tag not in [BUILDTA
 constexpr int kBuildTagUndeclaredLevel = 1;
 constexpr int kNonScrollAfterScroll = 4813;  // \keepn after the scrolling text
 constexpr int kNonScrollAfterScrollLevel = 1;
+constexpr int kPictureNotFound = 4792;  // a picture file found nowhere
+constexpr int kPictureNotFoundLevel = 1;
+constexpr int kPictureUnreadable = 4793;  // a picture file that is no .BMP read here
+constexpr int kPictureUnreadableLevel = 1;
 
 // Ours, outside the ranges of the Windows compiler's messages: control words
 // this compiler skips (one message a file), and what it reads but does not

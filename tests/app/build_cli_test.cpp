@@ -105,12 +105,12 @@ TEST_F(BuildCommandTest, ProblemsOfATopicAreNamedByItsTopicLine) {
             ".TOPIC intro\n"
             "Text.\n"
             ".TOPIC intro\n"        // line 3: the context string again
-            ".BITMAP logo.bmp\n"  // a picture: left out for now
+            ".BITMAP logo.bmp\n"  // a picture that is not there
             "More text.\n");
   RunResult run = Quillmark("build guide");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("GUIDE.SRC:3: warning 4011: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("GUIDE.SRC:3: warning 9001: picture 'logo.bmp'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("GUIDE.SRC:3: warning 4792: picture 'logo.bmp' not found"), std::string::npos) << run.err;
 }
 
 TEST_F(BuildCommandTest, WithoutASourceTheStoredMetascriptIsBuilt) {
@@ -135,11 +135,9 @@ TEST_F(BuildCommandTest, AFailedPassStopsBeforeTheHelpCompiler) {
   EXPECT_EQ(Quillmark("build a b").status, 2);
 }
 
-// The bundled example: no error, and no warning but the "not yet" ones
-// (9001) of what a later help compiler carries: its pictures, each named by
-// the line behind it (the topic for a picture in its text, the hotspot for a
-// picture that is one), and the project's [WINDOWS] and [BAGGAGE].
-TEST_F(BuildCommandTest, TheBundledExampleBuildsWithOnlyNotYetWarnings) {
+// The bundled example: no error and no warning, its pictures and baggage
+// stored; only [WINDOWS] is still read without being stored.
+TEST_F(BuildCommandTest, TheBundledExampleBuildsWithoutWarnings) {
   const std::string examples = std::string(QUILLMARK_SOURCE_DIR) + "/examples/";
   for (const auto& entry : std::filesystem::directory_iterator(examples)) {
     if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), entry.path().filename());
@@ -147,24 +145,14 @@ TEST_F(BuildCommandTest, TheBundledExampleBuildsWithOnlyNotYetWarnings) {
   RunResult run = Quillmark("build guide");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(FileExists("GUIDE.HLP"));
-  for (const char* line : {
-           "GUIDE.SRC:15: warning 9001: picture 'logo.bmp' not yet supported: left out\n",
-           "GUIDE.SRC:36: warning 9001: picture 'arrow.bmp' not yet supported: left out\n",
-           "GUIDE.SRC:36: warning 9001: picture 'margin.bmp' not yet supported: left out\n",
-           "GUIDE.SRC:56: warning 9001: picture 'home.bmp' not yet supported: left out\n",
-           "GUIDE.SRC:59: warning 9001: picture 'back.bmp' not yet supported: left out\n",
-           "GUIDE.SRC:60: warning 9001: picture 'help.bmp' not yet supported: left out\n",
-       }) {
-    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
-  }
   std::string rest = run.err;
   for (size_t at = 0; at < rest.size();) {
     size_t end = rest.find('\n', at);
     std::string line = rest.substr(at, end - at);
     at = end + 1;
-    bool not_yet = line.find("arning 9001: ") != std::string::npos;
+    bool windows = line.find("arning 9001: GUIDE.HPJ, line 40: [WINDOWS]: not yet") != std::string::npos;
     bool summary = line.starts_with("GUIDE.HLP written: 0 errors, ");
-    EXPECT_TRUE(not_yet || summary) << line;
+    EXPECT_TRUE(windows || summary) << line;
   }
 }
 

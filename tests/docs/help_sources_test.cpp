@@ -133,7 +133,7 @@ class HelpSourcesTest : public FolderTest {
 const char* const kSources[] = {"quilmk31", "qlkshell"};
 
 // Once quillmark has its help compiler, both help files build without an
-// error, and the only warnings are those of pictures.
+// error or a warning, their pictures included.
 TEST_F(HelpSourcesTest, HelpCompilerBuildsBothWithoutErrors) {
   std::string quillmark = std::string(QUILLMARK_BINARY_DIR) + "/app/quillmark";
   ASSERT_EQ(std::system((quillmark + " --help >help.txt 2>&1").c_str()), 0);
@@ -152,9 +152,7 @@ TEST_F(HelpSourcesTest, HelpCompilerBuildsBothWithoutErrors) {
     std::istringstream lines(messages);
     for (std::string line; std::getline(lines, line);) {
       EXPECT_NE(line.rfind("Error", 0), 0u) << line;
-      if (line.rfind("Warning", 0) == 0) {
-        EXPECT_NE(line.find(".bmp"), std::string::npos) << line;
-      }
+      EXPECT_NE(line.rfind("Warning", 0), 0u) << line;
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "examples/pictures/drawings.h"
 #include "help_compiler/help_file_check.h"
 #include "help_compiler/help_file_reader.h"
 #include "tests/help_compiler/help_file_fixtures.h"
@@ -158,6 +159,81 @@ TEST_F(EndToEndTest, TheBundledExampleIsFoundInItsHelpFile) {
   for (const StoredMapNumber& entry : help.map) found_numbers[entry.number] = help.TopicAt(entry.offset);
   EXPECT_EQ(found_numbers.size(), map_numbers.size());
   for (const auto& [number, context] : map_numbers) EXPECT_EQ(found_numbers[number], topic_of(context)) << number;
+}
+
+// The example's pictures, read from examples/guide.src by hand: where each
+// stands (topic, placement, inside which hotspot) and, from the drawings the
+// files were made from, its size, depth and colours; and its baggage file.
+TEST_F(EndToEndTest, TheBundledExamplesPicturesAndBaggageAreFound) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(fs::path(QUILLMARK_SOURCE_DIR) / "examples"))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), entry.path().filename());
+  ASSERT_EQ(Quillmark("compile guide").status, 0);
+  RunResult hc = Quillmark("hc GUIDE.HPJ");
+  ASSERT_EQ(hc.status, 0) << hc.err;
+  EXPECT_EQ(hc.err.find("picture"), std::string::npos) << hc.err;
+  HelpFile help = ReadChecked("GUIDE.HLP");
+
+  struct Placed {
+    std::size_t topic;
+    const char* placement;  // bmc, bml, bmr
+    const char* file;
+    TextPiece::Kind hotspot;  // the hotspot around it; Text: none
+  };
+  using Kind = TextPiece::Kind;
+  const std::vector<Placed> expected = {
+      {0, "bmr", "logo.bmp", Kind::Text},    {1, "bmc", "arrow.bmp", Kind::Text},
+      {1, "bml", "margin.bmp", Kind::Text},  {1, "bmc", "home.bmp", Kind::Jump},
+      {1, "bmc", "back.bmp", Kind::Macro},   {1, "bmc", "help.bmp", Kind::Popup},
+  };
+  std::vector<Placed> found;
+  std::map<std::string, std::int32_t> number_of;
+  for (std::size_t t = 0; t < help.topics.size(); ++t) {
+    for (const StoredTextRecord& record : help.topics[t].records) {
+      Kind around = Kind::Text;
+      for (const TextPiece& piece : record.pieces) {
+        if (piece.kind == Kind::Jump || piece.kind == Kind::Popup || piece.kind == Kind::Macro) around = piece.kind;
+        if (piece.kind == Kind::HotspotEnd) around = Kind::Text;
+        if (piece.kind != Kind::Picture) continue;
+        std::size_t index = found.size();
+        const char* file = index < expected.size() ? expected[index].file : "?";
+        found.push_back({t, piece.text == "bmc" ? "bmc" : piece.text == "bml" ? "bml" : "bmr", file, around});
+        number_of[file] = piece.value;
+      }
+    }
+  }
+  ASSERT_EQ(found.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].file);
+    EXPECT_EQ(found[i].topic, expected[i].topic);
+    EXPECT_STREQ(found[i].placement, expected[i].placement);
+    EXPECT_EQ(found[i].hotspot, expected[i].hotspot);
+  }
+  std::set<std::int32_t> numbers;
+  for (const auto& [file, number] : number_of) numbers.insert(number);
+  EXPECT_EQ(numbers.size(), expected.size());  // six pictures, six |bm files
+  EXPECT_EQ(help.pictures.size(), expected.size());
+  for (const PictureFile& drawn : AllPictures()) {
+    if (drawn.folder != "examples") continue;
+    SCOPED_TRACE(drawn.name);
+    ASSERT_TRUE(number_of.count(drawn.name));
+    const StoredPicture* stored = nullptr;
+    for (const StoredPicture& p : help.pictures)
+      if (p.name == "|bm" + std::to_string(number_of[drawn.name])) stored = &p;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->type, 6);
+    EXPECT_EQ(stored->width, static_cast<std::uint32_t>(drawn.picture.width));
+    EXPECT_EQ(stored->height, static_cast<std::uint32_t>(drawn.picture.height));
+    EXPECT_EQ(stored->bit_count, static_cast<std::uint32_t>(drawn.picture.bits));
+    // An OS/2 file always carries a full palette; a Windows one what it has.
+    std::uint32_t colours = drawn.picture.bits == 24 ? 0
+                            : drawn.header == BmpHeader::Os2 ? 1u << drawn.picture.bits
+                                                             : static_cast<std::uint32_t>(drawn.picture.palette.size());
+    EXPECT_EQ(stored->colours, colours);
+  }
+  const InternalFile* baggage = help.File("license.txt");
+  ASSERT_NE(baggage, nullptr);
+  EXPECT_EQ(baggage->content, ReadFile("license.txt"));
 }
 
 // 30,000 topics from a generated metascript through compile and hc: every

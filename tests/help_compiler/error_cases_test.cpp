@@ -50,6 +50,15 @@ std::string ManyBuildTags() {
 
 const std::string kFiles = "[FILES]\nGUIDE.RTF\n";
 
+// A picture of one white pixel: 1 bit a pixel, two colours.
+const std::string kDotBmp = std::string(
+    "BM\x42\0\0\0\0\0\0\0\x3E\0\0\0"              // file header
+    "\x28\0\0\0\1\0\0\0\1\0\0\0\1\0\1\0"       // 40 bytes: 1 x 1, 1 plane, 1 bit
+    "\0\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0"
+    "\0\0\0\0\xFF\xFF\xFF\0"                           // black, white
+    "\x80\0\0\0",                                         // the pixel, white
+    66);
+
 const ErrorCase kCases[] = {
     // Files the project names.
     {"missing topic file", "[FILES]\nnone.rtf\nGUIDE.RTF\n",
@@ -60,8 +69,7 @@ const ErrorCase kCases[] = {
      "Error 1230: needs_gone.h, line 2: file 'gone.h' not found", false},
     {"missing baggage file", kFiles + "[BAGGAGE]\ngone.txt\n",
      "Error 1230: GUIDE.HPJ, line 4: file 'gone.txt' not found", false},
-    {"baggage not yet", kFiles + "[BAGGAGE]\nGUIDE.RTF\n",
-     "Warning 9001: GUIDE.HPJ, line 4: [BAGGAGE]: not yet carried into the help file", true, 1},
+    {"baggage is stored", kFiles + "[BAGGAGE]\nGUIDE.RTF\n", "", true},
     {"no [FILES]", "[OPTIONS]\nTITLE=x\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
      false},
     {"empty [FILES]", "[FILES]\n; none\n", "Error 2305: GUIDE.HPJ: no topic file to compile in [FILES]",
@@ -132,13 +140,24 @@ const ErrorCase kCases[] = {
     {"REPORT is read", "[OPTIONS]\nREPORT=ON\n" + kFiles, "", true},
     {"REPORT of no known value", "[OPTIONS]\nREPORT=loud\n" + kFiles,
      "Error 2131: GUIDE.HPJ, line 2: REPORT takes ON or OFF", false},
-    {"CITATION not yet", "[OPTIONS]\nCITATION=From the guide\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: CITATION: not yet carried into the help file", true, 1},
-    {"ICON not yet", "[OPTIONS]\nICON=guide.ico\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: ICON: not yet carried into the help file", true, 1},
-    {"BMROOT not yet", "[OPTIONS]\nBMROOT=pictures\n" + kFiles,
-     "Warning 9001: GUIDE.HPJ, line 2: BMROOT (pictures): not yet carried into the help file",
-     true, 1},
+    {"ICON, CITATION, FORCEFONT, MAPFONTSIZE, MULTIKEY are stored",
+     "[OPTIONS]\nICON=guide.ico\nCITATION=From the guide\nFORCEFONT=Arial\nMAPFONTSIZE=8-10:12\nMULTIKEY=A\n" +
+         kFiles,
+     "", true},
+    {"MULTIKEY of K", "[OPTIONS]\nMULTIKEY=K\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: MULTIKEY takes one footnote letter other than K", false},
+    {"MULTIKEY of two letters", "[OPTIONS]\nMULTIKEY=AB\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: MULTIKEY takes one footnote letter other than K", false},
+    {"missing icon", "[OPTIONS]\nICON=gone.ico\n" + kFiles,
+     "Error 1230: GUIDE.HPJ, line 2: file 'gone.ico' not found", false},
+    {"icon that is no icon", "[OPTIONS]\nICON=ids.h\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: ICON 'ids.h' is not an icon file", false},
+    {"MAPFONTSIZE without a size", "[OPTIONS]\nMAPFONTSIZE=8-10\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: MAPFONTSIZE takes from[-to]:size", false},
+    {"MAPFONTSIZE of a range backwards", "[OPTIONS]\nMAPFONTSIZE=12-10:9\n" + kFiles,
+     "Error 2131: GUIDE.HPJ, line 2: MAPFONTSIZE takes from[-to]:size", false},
+    {"BMROOT is where pictures are", "[OPTIONS]\nBMROOT=pictures\n" + kFiles, "", true, 0,
+     Topic("\\{bmc Dot.BMP\\}")},
     {"COMPRESS=0 is what is written", "[OPTIONS]\nCOMPRESS=FALSE\n" + kFiles, "", true},
     {"[OPTIONS] after [FILES]", kFiles + "[OPTIONS]\nTITLE=x\n",
      "Warning 2273: GUIDE.HPJ, line 3: [OPTIONS] should come before [FILES] and [BITMAPS]", true, 3},
@@ -209,6 +228,17 @@ const ErrorCase kCases[] = {
     {"invalid context string", kFiles,
      "Warning 4031: GUIDE.RTF, topic 1: invalid context string 'bad-name'", true, 1,
      Topic("Text.", "bad-name")},
+    {"missing picture", kFiles,
+     "Warning 4792: GUIDE.RTF, topic 1: picture 'gone.bmp' not found: left out", true, 1,
+     Topic("See \\{bmc gone.bmp\\} here.")},
+    {"picture that is no .BMP", kFiles,
+     "Warning 4793: GUIDE.RTF, topic 1: picture 'ids.h' is not a picture this compiler reads "
+     "(not a .BMP file): left out",
+     true, 1, Topic("\\{bml ids.h\\}")},
+    {"picture with a palette beyond its file", kFiles,
+     "Warning 4793: GUIDE.RTF, topic 1: picture 'short.bmp' is not a picture this compiler reads "
+     "(the palette is cut short): left out",
+     true, 1, Topic("\\{bmr short.bmp\\}")},
     {"group left open", kFiles,
      "Error 4639: GUIDE.RTF, topic 1: a group is left open at the end of the file", false, 0,
      "{\\rtf1\\ansi #{\\footnote intro}Text.\\par\n"},
@@ -225,9 +255,6 @@ const ErrorCase kCases[] = {
     {"unknown control words", kFiles,
      "Warning 9002: GUIDE.RTF: 2 unknown control word(s) skipped, the first \\frobnicate", true, 3,
      Topic("\\frobnicate Text \\wiggle2 more.")},
-    {"picture not yet", kFiles,
-     "Warning 9001: GUIDE.RTF, topic 1: picture 'pic.bmp' not yet supported: left out", true, 1,
-     Topic("\\{bmc pic.bmp\\}")},
     {"embedded window", kFiles,
      "Warning 9005: GUIDE.RTF, topic 1: embedded window \\{ewc\\} not supported: left out", true, 1,
      Topic("\\{ewc hello.dll, Window, data\\}")},
@@ -283,6 +310,9 @@ TEST_P(ErrorCaseTest, GivesItsMessageAndWritesTheHelpFileOnlyWithoutErrors) {
   WriteFile("needs_gone.h", "intro 1\n#include <gone.h>\n");
   WriteFile("loop.h", "#include <loop.h>\n");
   WriteFile("open.h", "intro 1\n/* never closed\nintro 2\n");
+  WriteFile("guide.ico", std::string("\0\0\1\0\0\0", 6));
+  WriteFile("pictures/dot.bmp", kDotBmp);
+  WriteFile("short.bmp", kDotBmp.substr(0, 56));
 
   if (c.help_file_is_folder) WriteFile("GUIDE.HLP/inside", "");
   if (c.phrase_file) WriteFile("GUIDE.PH", "Hello\r\nintro\r\n");

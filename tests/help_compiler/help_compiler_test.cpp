@@ -89,12 +89,12 @@ TEST_F(HelpCompilerTest, TheErrorLogIsRewrittenOnEveryRunAndEndsWithTheSummary) 
 
   // An existing log is found without regard to case and rewritten in place.
   std::filesystem::rename("guide.err", "GUIDE.ERR");
-  WriteFile("GUIDE.HPJ", "[OPTIONS]\nERRORLOG = guide.err\nICON=x.ico\n[FILES]\nGUIDE.RTF\n");
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nERRORLOG = guide.err\nOPTCDROM=1\n[FILES]\nGUIDE.RTF\n");
   HelpCompileOutcome written = Compile();
   EXPECT_EQ(written.status, 0);
   EXPECT_EQ(written.error_log, "GUIDE.ERR");
   EXPECT_EQ(ReadFile("GUIDE.ERR"),
-            "Warning 9001: GUIDE.HPJ, line 3: ICON: not yet carried into the help file\r\n"
+            "Warning 9001: GUIDE.HPJ, line 3: OPTCDROM: not yet carried into the help file\r\n"
             "GUIDE.HLP written: 0 errors, 1 warning\r\n");
   EXPECT_EQ(written.summary, "GUIDE.HLP written: 0 errors, 1 warning");
   EXPECT_FALSE(FileExists("guide.err"));

@@ -35,6 +35,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 const std::string kPicture = "\x86\x03\x08\x80\x00\x00\x00\x00"s;  // bmc of |bm0
 const std::string kPictureFile = "\x6C\x50\x01\x00\x08\x00\x00\x00"s;
+// A DIB of 4 x 4 at 8 bits (16 bytes of rows) that stores 15 raw bytes.
+const std::string kShortPictureFile = kPictureFile +
+    "\x06\x00\xC0\x00\xC0\x00\x02\x10\x08\x00\x08\x00\x00\x00\x00\x00\x1E\x00\x00\x00"s +
+    "\x1C\x00\x00\x00\x00\x00\x00\x00"s + std::string(15, '\x01');
 
 }  // namespace
 
@@ -67,6 +71,10 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
                           "cell\0\0"s});
        },
        none_f, {}, none_b, false, ""},
+      {"a picture whose pixels are not its rows",
+       [](std::vector<Link>& l) { l[3] = TextLink(kPicture + "\x82\xFF", {"", "", ""}); },
+       [](Files& f) { FileOf(f, "|bm0") = kShortPictureFile; }, {}, none_b, false,
+       "|bm0: 15 bytes of pixels for 4 x 4 at 8 bits a pixel"},
       {"a jump into another file names a hash of that file",
        [](std::vector<Link>& l) {
          std::string target = "\x04"s + HashBytes("nowhere") + "other.hlp\0"s;

@@ -150,7 +150,7 @@ inline std::vector<TopicRecord> TopicRecords(std::string_view topic) {
 
 // A text record as readable marks: "{f0}" font, "{jump H}"/"{popup H}" with
 // the hash in hex, "{macro M}", "{/}" hotspot end, "{line}", "{tab}",
-// "{par}", "{~}", "{_}"; the text between them as it is. `centred` receives
+// "{par}", "{~}", "{_}", "{bmc N}" (bml, bmr) picture N; the text between them as it is. `centred` receives
 // the paragraph's alignment bit.
 inline std::string TextMarks(const TopicRecord& record, bool* centred = nullptr,
                              std::vector<int>* fonts = nullptr) {
@@ -187,6 +187,16 @@ inline std::string TextMarks(const TopicRecord& record, bool* centred = nullptr,
         std::uint32_t len = U16(d, i);
         out += "{macro " + std::string(d.c_str() + i + 2) + "}";
         i += 2 + len;
+        break;
+      }
+      case 0x86:
+      case 0x87:
+      case 0x88: {
+        // type 3: a cslong size, then 0 and the picture's number.
+        std::size_t size_bytes = (d[i + 1] & 1) ? 4 : 2;
+        std::size_t at = i + 1 + size_bytes;
+        out += std::string(c == 0x86 ? "{bmc " : c == 0x87 ? "{bml " : "{bmr ") + std::to_string(U16(d, at + 2)) + "}";
+        i = at + 4;
         break;
       }
       case 0xE2:

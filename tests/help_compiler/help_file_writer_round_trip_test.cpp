@@ -173,9 +173,9 @@ TEST(HelpFileRoundTripTest, TheReaderFindsWhatTheTopicFileMeant) {
   EXPECT_EQ(help.TopicAt(help.map[0].offset), &help.topics[3]);
   EXPECT_EQ(help.TopicAt(help.map[2].offset), &help.topics[2]);
 
-  // The pictures, each a warning until pictures are stored.
+  // The pictures, which are not beside this topic file: each a warning.
   int pictures = 0;
-  for (const Message& m : diagnostics.Messages()) pictures += m.number == 9001;
+  for (const Message& m : diagnostics.Messages()) pictures += m.number == 4792;
   EXPECT_EQ(pictures, 2);
   EXPECT_EQ(diagnostics.Messages().size(), 2u);
 }

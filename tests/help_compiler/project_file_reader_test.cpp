@@ -79,10 +79,8 @@ TEST_F(ProjectFileReaderTest, ReadsEverySectionOfTheGeneratedProject) {
   WriteFile("GUIDE.RTF", "{\\rtf1}");
   WriteFile("license.txt", "free");
   Project project = Read();
-  // Baggage is read and checked, but not written yet.
-  EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "Warning 9001: GUIDE.HPJ, line 44: [BAGGAGE]: not yet carried into the "
-                         "help file"}));
+  // Every section is carried into the help file: no message.
+  EXPECT_EQ(Lines(), std::vector<std::string>{});
 
   EXPECT_EQ(project.name, "GUIDE.HPJ");
   EXPECT_EQ(project.help_file, "GUIDE.HLP");
@@ -191,13 +189,15 @@ TEST_F(ProjectFileReaderTest, NamesAreFoundInRootFoldersElseBesideTheProjectElse
   EXPECT_EQ(rooted.topic_files[0].path, "docs/TEXT/beside.rtf");
   EXPECT_EQ(rooted.topic_files[1].path, "docs/more/B.rtf");
 
-  // Pictures: in the BMROOT folders when given.
+  // [BITMAPS] names: relative to the project file's folder (or ROOT), BMROOT
+  // or not; BMROOT is where the topics' pictures are looked for by name.
   WriteFile("docs/PICS.HPJ", "[OPTIONS]\nBMROOT=art\n[FILES]\nbeside.rtf\n[BITMAPS]\nlogo.bmp\n");
   WriteFile("docs/art/LOGO.BMP", "BM");
   WriteFile("docs/logo.bmp", "BM");
   Project pictures = Read("docs/PICS.HPJ");
   ASSERT_EQ(pictures.bitmaps.size(), 1u);
-  EXPECT_EQ(pictures.bitmaps[0].path, "docs/art/LOGO.BMP");
+  EXPECT_EQ(pictures.bitmaps[0].path, "docs/logo.bmp");
+  EXPECT_EQ(pictures.bitmap_roots, std::vector<std::string>{"docs/art"});
 
   Project lookup;
   lookup.roots = {"docs/TEXT"};
@@ -247,11 +247,11 @@ TEST_F(ProjectFileReaderTest, HeadersNestFiveDeepAndNoDeeper) {
 TEST_F(ProjectFileReaderTest, WarningLevelHoldsForWarningsBeforeIt) {
   WriteFile("t.rtf", "{\\rtf1}");
   WriteFile("P.HPJ",
-            "[FILES]\nt.rtf\n[BUILDTAGS]\nA\na\nB-C\n[OPTIONS]\nICON=x.ico\nWARNING=1\n");
+            "[FILES]\nt.rtf\n[BUILDTAGS]\nA\na\nB-C\n[OPTIONS]\nOPTCDROM=1\nWARNING=1\n");
   Read("P.HPJ");
   // 2273 (level 3) and the repeated tag 3133 (level 3) are dropped.
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "Warning 9001: P.HPJ, line 8: ICON: not yet carried into the help file",
+                         "Warning 9001: P.HPJ, line 8: OPTCDROM: not yet carried into the help file",
                          "Warning 3051: P.HPJ, line 6: build tag 'B-C' has characters other "
                          "than letters, digits and '_': ignored"}));
   EXPECT_EQ(diagnostics.WarningLevel(), 1);

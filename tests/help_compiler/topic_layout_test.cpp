@@ -108,33 +108,44 @@ TEST(TopicLayoutTest, EveryFontCombinationIsOneDescriptor) {
   EXPECT_EQ(probe::TextMarks(records[1]), "{f0}x{f1}x{f0}x{f2}x{f3}x{f4}x{f1}x{par}");
 }
 
-TEST(TopicLayoutTest, APictureIsLeftOutWithAWarningAndAPictureHotspotShowsItsName) {
+// Pictures by their numbers, in each placement, also inside a hotspot; one
+// the store lacks is left out, and a hotspot made only of it shows its name.
+TEST(TopicLayoutTest, PicturesArePlacedByNumberAndAMissingOneInAHotspotShowsItsName) {
   HelpModel model;
   model.faces = {{"Arial", 3}};
   Topic topic;
-  topic.file = "T.RTF";
-  topic.number = 2;
   Paragraph paragraph;
-  Inline picture;
-  picture.kind = InlineKind::Picture;
-  picture.text = "logo.bmp";
-  picture.source_line = 9;
+  auto picture = [](const char* name, PicturePlacement placement) {
+    Inline piece;
+    piece.kind = InlineKind::Picture;
+    piece.text = name;
+    piece.placement = placement;
+    return piece;
+  };
   Inline begin;
   begin.kind = InlineKind::HotspotBegin;
   begin.text = "intro";
   Inline end;
   end.kind = InlineKind::HotspotEnd;
-  paragraph.content = {picture, begin, picture, end};
+  Inline text;
+  text.text = "x";
+  paragraph.content = {picture("Logo.BMP", PicturePlacement::Right), text,
+                       begin, picture("gone.bmp", PicturePlacement::Character), end,
+                       begin, picture("home.bmp", PicturePlacement::Character), end,
+                       picture("logo.bmp", PicturePlacement::Left)};
   topic.paragraphs.push_back(paragraph);
   model.topics.push_back(topic);
+  PictureStore store;
+  store.numbers = {{"logo.bmp", 0}, {"home.bmp", 1}};
   Diagnostics diagnostics;
-  TopicLayout layout = LayOutTopics(model, {}, diagnostics);
+  TopicLayout layout = LayOutTopics(model, {}, diagnostics, TopicBlockCoding::Raw, 0, nullptr, nullptr, &store);
   std::vector<probe::TopicRecord> records = probe::TopicRecords(UncompressedTopicFile(layout));
-  EXPECT_EQ(probe::TextMarks(records[1]), "{f0}{jump 053D9A5C}logo.bmp{/}{par}");
-  ASSERT_EQ(diagnostics.Messages().size(), 2u);
-  EXPECT_EQ(FormatMessage(diagnostics.Messages()[0]),
-            "Warning 9001: T.RTF, topic 2: picture 'logo.bmp' not yet supported: left out");
-  EXPECT_EQ(diagnostics.Messages()[0].place.source_line, 9);
+  EXPECT_EQ(probe::TextMarks(records[1]),
+            "{f0}{bmr 0}x{jump 053D9A5C}gone.bmp{/}{jump 053D9A5C}{bmc 1}{/}{bml 0}{par}");
+  // Each command is preceded by its (possibly empty) string: TopicLength
+  // counts them, a picture included.
+  EXPECT_EQ(records[1].characters, 19u);  // "x", "gone.bmp" and 10 NULs
+  EXPECT_TRUE(diagnostics.Messages().empty());
 }
 
 // A text record counts its characters in 15 bits: a paragraph of 70,000

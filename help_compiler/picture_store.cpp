@@ -1,0 +1,97 @@
+#include "help_compiler/picture_store.h"
+
+#include <set>
+
+#include "help_compiler/bmp_reader.h"
+#include "help_compiler/file_lookup.h"
+#include "help_compiler/picture_file.h"
+#include "help_compiler/topic_messages.h"
+#include "help_compiler/whole_file.h"
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The last part of a name written with '\\' or '/' between folders.
+std::string_view FileName(std::string_view name) {
+  std::size_t cut = name.find_last_of("\\/");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+}  // namespace
+
+int PictureStore::Number(std::string_view name) const {
+  auto found = numbers.find(Lower(name));
+  return found == numbers.end() ? -1 : found->second;
+}
+
+std::string FindPicture(const Project& project, std::string_view name) {
+  for (const ProjectName& listed : project.bitmaps) {
+    if (!listed.path.empty() && Lower(FileName(listed.name)) == Lower(FileName(name))) return listed.path;
+  }
+  Project folders;
+  folders.folder = project.folder;
+  folders.roots = project.bitmap_roots.empty() ? project.roots : project.bitmap_roots;
+  return FindProjectFile(folders, name);
+}
+
+PictureStore StorePictures(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
+  namespace tm = topic_message;
+  PictureStore store;
+  std::map<std::string, int> by_path;     // a file found under several names
+  std::map<std::string, int> by_content;  // identical files
+  std::map<std::string, std::string> problems;  // by name: why it is left out
+  std::set<std::pair<std::string, std::string>> told;  // (topic file, name)
+
+  for (const Topic& topic : model.topics) {
+    for (const Paragraph& paragraph : topic.paragraphs) {
+      for (const Inline& piece : paragraph.content) {
+        if (piece.kind != InlineKind::Picture) continue;
+        std::string key = Lower(piece.text);
+        if (store.numbers.count(key)) continue;
+        if (!problems.count(key)) {
+          std::string path = FindPicture(project, piece.text);
+          std::string bytes;
+          std::string problem;
+          if (path.empty()) {
+            problem = "not found";
+          } else if (auto known = by_path.find(path); known != by_path.end()) {
+            store.numbers[key] = known->second;
+            continue;
+          } else if (!ReadWholeFile(path, bytes)) {
+            problem = "cannot be read";
+          } else {
+            BmpResult bmp = ReadBmp(bytes);
+            if (!bmp.ok()) {
+              problem = "is not a picture this compiler reads (" + bmp.error + ")";
+            } else {
+              auto same = by_content.find(bytes);
+              int number = same != by_content.end() ? same->second : static_cast<int>(store.files.size());
+              if (same == by_content.end()) {
+                store.files.push_back(PictureFileBytes(bmp.image));
+                by_content[bytes] = number;
+              }
+              by_path[path] = number;
+              store.numbers[key] = number;
+              continue;
+            }
+          }
+          problems[key] = problem;
+        }
+        if (!told.insert({topic.file, key}).second) continue;
+        const std::string& problem = problems[key];
+        bool missing = problem == "not found";
+        diagnostics.Warning(missing ? tm::kPictureNotFound : tm::kPictureUnreadable,
+                            missing ? tm::kPictureNotFoundLevel : tm::kPictureUnreadableLevel,
+                            {topic.file, 0, topic.number, piece.source_line},
+                            "picture '" + piece.text + "' " + problem + ": left out");
+      }
+    }
+  }
+  return store;
+}
