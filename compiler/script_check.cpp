@@ -34,20 +34,28 @@ std::string Upper(std::string_view word) {
   return upper;
 }
 
-// Edits (insert, delete, replace) that turn `a` into `b`.
-size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
+// Edits (insert, delete, replace) that turn `a` into `b`, or `limit` when
+// it takes that many or more: the count stops once every row of the table
+// has reached it, since each way of editing passes through every row.
+size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
+  std::array<size_t, 16> small;  // enough for every command word
+  std::vector<size_t> large;
+  if (b.size() >= small.size()) large.resize(b.size() + 1);
+  size_t* row = large.empty() ? small.data() : large.data();
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
     size_t diagonal = row[0];
     row[0] = i;
+    size_t least = row[0];
     for (size_t j = 1; j <= b.size(); ++j) {
       size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min(std::min(row[j], row[j - 1]) + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1));
       diagonal = above;
+      least = std::min(least, row[j]);
     }
+    if (least >= limit) return limit;
   }
-  return row[b.size()];
+  return std::min(row[b.size()], limit);
 }
 
 // The command word nearest to `word` (upper case) within two edits, if any.
@@ -56,7 +64,11 @@ std::string_view NearestCommand(std::string_view word) {
   size_t best = 3;
   for (int c = static_cast<int>(Command::Include); c <= static_cast<int>(Command::HpjBaggage); ++c) {
     std::string_view known = CommandWord(static_cast<Command>(c));
-    size_t distance = EditDistance(word, known);
+    // Lengths that differ by `best` or more take at least that many edits,
+    // so a long word is never measured against the short command words.
+    size_t longer = std::max(word.size(), known.size()), shorter = std::min(word.size(), known.size());
+    if (longer - shorter >= best) continue;
+    size_t distance = EditDistance(word, known, best);
     if (distance < best) {
       best = distance;
       nearest = known;

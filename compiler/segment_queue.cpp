@@ -1,9 +1,7 @@
 #include "compiler/segment_queue.h"
 
 SegmentQueue::SegmentQueue(size_t most, OutputFile& out, bool marks)
-    : segments_(most), written_(most), out_(out) {
-  for (TopicSegment& segment : segments_) segment.KeepMarks(marks);
-}
+    : most_(most < 1 ? 1 : most), marks_(marks), out_(out) {}
 
 SegmentQueue::~SegmentQueue() {
   Discard();
@@ -11,6 +9,12 @@ SegmentQueue::~SegmentQueue() {
 }
 
 void SegmentQueue::Start(int fd, size_t block, WorkQueue& workers) {
+  // Made at the first segment: the pass of a small file uses none.
+  if (segments_.empty()) {
+    segments_ = std::vector<TopicSegment>(most_);
+    written_.assign(most_, 0);
+    for (TopicSegment& segment : segments_) segment.KeepMarks(marks_);
+  }
   size_t slot = started_++ % segments_.size();
   // Its text of before must have been written.
   out_.WaitWritten(written_[slot]);

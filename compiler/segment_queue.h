@@ -22,7 +22,7 @@ class SegmentQueue {
   SegmentQueue(const SegmentQueue&) = delete;
   SegmentQueue& operator=(const SegmentQueue&) = delete;
 
-  bool full() const { return pending_.size() == segments_.size(); }
+  bool full() const { return pending_.size() == most_; }
   bool empty() const { return pending_.empty(); }
 
   // Makes the segment of block `block` of `fd` on `workers`.
@@ -50,6 +50,8 @@ class SegmentQueue {
     bool made = false;
     std::future<void> ready;
   };
+  size_t most_;
+  bool marks_;
   std::vector<TopicSegment> segments_;
   std::vector<size_t> written_;  // for each segment, what to wait for before it is made again
   OutputFile& out_;

@@ -69,9 +69,13 @@ constexpr std::string_view kClosingTopic[] = {
 };
 
 // How many threads make the segments of a large file, and how many
-// segments are made or written at once, at most.
+// segments are made or written at once, at most. Counted once, as the
+// threads are started once (Makers), not again for every pass.
 constexpr size_t kMostThreads = 6;
-size_t Threads() { return WorkQueue::SuitableThreads(kMostThreads); }
+size_t Threads() {
+  static const size_t threads = WorkQueue::SuitableThreads(kMostThreads);
+  return threads;
+}
 size_t SegmentsAtOnce() { return 6 * Threads() + 2; }
 
 // The threads, started for the first large file and kept for the builds

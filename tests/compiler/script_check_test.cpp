@@ -15,7 +15,7 @@ namespace {
 
 struct CheckCase {
   const char* name;
-  const char* script;                 // MAIN.SRC
+  std::string script;                 // MAIN.SRC
   const char* included;               // PART.SRC, or null
   std::vector<std::string> expected;  // formatted warnings
   friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -51,6 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "(did you mean .TITLE?)"}},
         CheckCase{"NothingNear", ".frobnicate x\n", nullptr,
                   {"MAIN.SRC:1: warning: '.frobnicate' is not a command; the line is topic text"}},
+        // The nearest word is looked for within two edits, however long the
+        // word or how far its length is from a command word's.
+        CheckCase{"TwoEditsLonger", ".BOLDITALXY x\n", nullptr,
+                  {"MAIN.SRC:1: warning: '.BOLDITALXY' is not a command; the line is topic text "
+                   "(did you mean .BOLDITAL?)"}},
+        CheckCase{"TwoEditsShorter", ".HPJBAGGE x\n", nullptr,
+                  {"MAIN.SRC:1: warning: '.HPJBAGGE' is not a command; the line is topic text "
+                   "(did you mean .HPJBAGGAGE?)"}},
+        CheckCase{"ThreeEditsAway", ".TOPICXYZ x\n", nullptr,
+                  {"MAIN.SRC:1: warning: '.TOPICXYZ' is not a command; the line is topic text"}},
+        CheckCase{"ALongWord", ".TOPIC" + std::string(5000, 'X') + "\n", nullptr,
+                  {"MAIN.SRC:1: warning: '.TOPIC" + std::string(34, 'X') +
+                   "' is not a command; the line is topic text"}},
         CheckCase{"TabAfterTheWord", ".TOPIC\tintro\n", nullptr,
                   {"MAIN.SRC:1: warning: '.TOPIC\\tintro' is not a command; the line is topic text "
                    "(a tab after .TOPIC makes it part of the word; use a space)"}},

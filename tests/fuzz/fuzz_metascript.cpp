@@ -34,11 +34,18 @@ const char* const kFiles[] = {"A.SRC", "b.src", "c.src"};
 const char* const kOutputs[] = {"A.RTF", "A.HHH", "A.HPJ"};
 const char* const kEarlier[] = {"{\\rtf1 earlier}\r\n", "#define EARLIER 1\r\n", "[OPTIONS]\r\n"};
 
-size_t OutputSize() {
-  size_t size = 0;
-  for (const char* name : kOutputs) size += ReadBytes(name).size();
-  return size;
-}
+// The outputs as they are now, read into buffers kept from input to input.
+struct Outputs {
+  std::string bytes[std::size(kOutputs)];
+  void Read() {
+    for (size_t i = 0; i < std::size(kOutputs); ++i) ReadBytesInto(kOutputs[i], bytes[i]);
+  }
+  size_t size() const {
+    size_t size = 0;
+    for (const std::string& output : bytes) size += output.size();
+    return size;
+  }
+};
 
 bool EveryLineEndIsCrLf(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -51,10 +58,13 @@ bool EveryLineEndIsCrLf(std::string_view text) {
 
 }  // namespace
 
-// Builds `input` beside the earlier outputs; what MakeHelp returned.
-int Build(std::string_view input, RecordingPlatform& platform) {
+// Builds `input` beside the earlier outputs; what MakeHelp returned. The
+// earlier outputs are written again only when a build replaced them.
+int Build(std::string_view input, RecordingPlatform& platform, bool& earlier_in_place) {
   for (const char* name : kFiles) WriteBytes(name, Part(input));
-  for (size_t i = 0; i < std::size(kOutputs); ++i) WriteBytes(kOutputs[i], kEarlier[i]);
+  if (!earlier_in_place) {
+    for (size_t i = 0; i < std::size(kOutputs); ++i) WriteBytes(kOutputs[i], kEarlier[i]);
+  }
   ScopedPlatform use(platform);
   // The check that quillmark compile runs: it reads what the build reads
   // and shows nothing itself.
@@ -62,29 +72,35 @@ int Build(std::string_view input, RecordingPlatform& platform) {
     Check(warning.line >= 1 && !warning.file.empty() && !warning.text.empty(), "a warning names its line");
   }
   Check(platform.messages.empty(), "the check shows no message");
-  return MakeHelp("a");
+  int result = MakeHelp("a");
+  earlier_in_place = result != 1;
+  return result;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static BuildFolder folder;
+  static Outputs outputs;
+  static bool earlier_in_place = false;
   folder.Enter();
   static const size_t empty_output = [] {
     RecordingPlatform platform;
-    Check(Build("", platform) == 1, "the empty metascript builds");
-    return OutputSize();
+    Check(Build("", platform, earlier_in_place) == 1, "the empty metascript builds");
+    outputs.Read();
+    return outputs.size();
   }();
   std::string_view input(reinterpret_cast<const char*>(data), size);
   RecordingPlatform platform;
-  int result = Build(input, platform);
+  int result = Build(input, platform, earlier_in_place);
   Check(result == 0 || result == 1, "MakeHelp returns 0 or 1");
   Check(platform.messages.size() == (result == 1 ? 0u : 1u), "one message for a failure, none for a success");
   Check(platform.capture() == nullptr, "the capture is released");
+  outputs.Read();
   if (result == 1) {
-    for (const char* name : kOutputs) Check(EveryLineEndIsCrLf(ReadBytes(name)), "CR LF line ends");
-    Check(OutputSize() <= 64 * size + empty_output, "at most 64 bytes of output a byte of input");
+    for (const std::string& output : outputs.bytes) Check(EveryLineEndIsCrLf(output), "CR LF line ends");
+    Check(outputs.size() <= 64 * size + empty_output, "at most 64 bytes of output a byte of input");
   } else {
     for (size_t i = 0; i < std::size(kOutputs); ++i) {
-      Check(ReadBytes(kOutputs[i]) == kEarlier[i], "a failed build leaves the earlier outputs");
+      Check(outputs.bytes[i] == kEarlier[i], "a failed build leaves the earlier outputs");
     }
   }
   folder.Leave();

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -65,16 +64,40 @@ inline std::string_view Part(std::string_view& input) {
   return part;
 }
 
+// Whole-file writes and reads with the system's calls, without a stream's
+// buffer: a target makes several of each for every input.
 inline void WriteBytes(const std::string& name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put <= 0) break;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  ::close(fd);
+}
+
+// Reads the file into `bytes`, which keeps its room from call to call;
+// empty when the file cannot be read.
+inline void ReadBytesInto(const std::string& name, std::string& bytes) {
+  bytes.clear();
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info;
+  size_t have = 0;
+  bytes.resize(::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 4096);
+  for (ssize_t got; (got = ::read(fd, bytes.data() + have, bytes.size() - have)) > 0;) {
+    have += static_cast<size_t>(got);
+    if (have == bytes.size()) bytes.resize(2 * have);
+  }
+  bytes.resize(have);
+  ::close(fd);
 }
 
 inline std::string ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string bytes;
+  ReadBytesInto(name, bytes);
+  return bytes;
 }
 
 // A broken promise aborts, which libFuzzer reports as a crash.
