@@ -51,7 +51,7 @@ constexpr std::array<ControlTemplate, 9> kAboutControls{{
     {-1, ControlClass::Static,
      "Turns a metascript into the topic, header and project files of the Windows Help Compiler.",
      4, 44, 134, 24, kCentred},
-    {-1, ControlClass::Static, "Free software under the MIT licence: see the file LICENSE.", 4, 74,
+    {-1, ControlClass::Static, "Licence: MIT, free to use, change and share (see LICENSE).", 4, 74,
      134, 16, kCentred},
     {-1, ControlClass::Static, "Help files are looked for in:", 4, 98, 134, 8, kCentred},
     {kAboutHelpFolders, ControlClass::Static, "", 4, 108, 134, 46, kCentred},

@@ -102,7 +102,7 @@ TEST(DialogTemplatesTest, TheAboutBox) {
                               "Turns a metascript into the topic, header and project files of "
                               "the Windows Help Compiler.",
                               4, 44, 134, 24, kCentred},
-                             {-1, S, "Free software under the MIT licence: see the file LICENSE.",
+                             {-1, S, "Licence: MIT, free to use, change and share (see LICENSE).",
                               4, 74, 134, 16, kCentred},
                              {-1, S, "Help files are looked for in:", 4, 98, 134, 8, kCentred},
                              {110, S, "", 4, 108, 134, 46, kCentred},
