@@ -83,13 +83,16 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
 }
 
 // Whether the error log would be written over a file the run reads or
-// writes (ERRORLOG=GUIDE.RTF, or a link to the project file): the log must
-// never replace the author's project or topic file.
+// writes (ERRORLOG=GUIDE.RTF, a [MAP] header, or a link to the project
+// file): the log must never replace one of the author's files.
 bool LogIsAFileOfTheRun(const Project& project, const std::string& log) {
   FileStamp log_stamp;
   if (!StampFile(log, log_stamp)) return false;
   std::vector<std::string> files = {project.path, project.help_file};
-  for (const ProjectName& file : project.topic_files) files.push_back(file.path);
+  files.insert(files.end(), project.map_headers.begin(), project.map_headers.end());
+  for (const auto* names : {&project.topic_files, &project.bitmaps, &project.baggage}) {
+    for (const ProjectName& file : *names) files.push_back(file.path);
+  }
   for (const std::string& file : files) {
     FileStamp stamp;
     if (!file.empty() && StampFile(file, stamp) && stamp.identity == log_stamp.identity) return true;
