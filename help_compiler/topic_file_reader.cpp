@@ -298,7 +298,9 @@ class TopicFileReader {
     std::size_t end = rest.find("\\}");
     if (end == std::string_view::npos) return false;
     std::string_view inside = rest.substr(4, end - 4);
-    if (inside.find_first_of("{}\\") != std::string_view::npos) return false;
+    // A NUL would end the name inside the help file's strings: such a
+    // reference is read as text, where NULs are dropped.
+    if (inside.find_first_of(std::string_view("{}\\\0", 4)) != std::string_view::npos) return false;
     std::string name = Trim(inside);
     tokens_.Skip(end + 2);
     Inline piece;
