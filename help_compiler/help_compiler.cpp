@@ -12,6 +12,7 @@
 #include "help_compiler/project_file_reader.h"
 #include "help_compiler/project_messages.h"
 #include "help_compiler/replace_file.h"
+#include "help_compiler/topic_messages.h"
 #include "help_compiler/topic_file_reader.h"
 #include "platform/os/files.h"
 #include "platform/os/program_name.h"
@@ -75,6 +76,12 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
     ReadTopicFile(file.path, file.name, model, diagnostics);
   }
   if (diagnostics.ErrorCount() > 0) return {};
+  // A help file needs one topic at least: an empty or non-RTF topic file
+  // would give one that no viewer can open.
+  if (model.topics.empty()) {
+    diagnostics.Error(topic_message::kNoTopics, {}, "the topic files hold no topic");
+    return {};
+  }
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   if (diagnostics.ErrorCount() == 0 && bytes.empty()) {
     diagnostics.Error(pm::kCannotWrite, {}, "no help file was built");

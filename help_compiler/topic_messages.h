@@ -10,6 +10,7 @@ namespace topic_message {
 
 // Errors: the help file is not written.
 constexpr int kBrokenRtf = 4639;  // a group left open at the end of the file
+constexpr int kNoTopics = 9005;   // ours: the topic files hold no topic at all
 
 // Warnings, with their levels.
 constexpr int kContextRepeated = 4011;  // a context string given to a second topic

@@ -194,6 +194,9 @@ const ErrorCase kCases[] = {
      "{\\rtf1\\ansi #{\\footnote intro}Text.\\par\n"},
     {"topic file that is a folder", "[FILES]\nfolder.rtf\n",
      "Error 1230: GUIDE.HPJ, line 2: file 'folder.rtf' not found", false},
+    // Topic files that hold no topic: the help file would have none.
+    {"empty topic file", kFiles, "Error 9005: the topic files hold no topic", false, ""},
+    {"topic file that is no RTF", kFiles, "Error 9005: the topic files hold no topic", false, "{\\*\\rtf1 #{\\footnote a}Hi\\par}"},
 };
 
 class ErrorCaseTest : public FolderTest, public ::testing::WithParamInterface<ErrorCase> {};
