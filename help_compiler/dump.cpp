@@ -24,6 +24,22 @@ std::uint32_t Number(std::string_view bytes) {
   return v;
 }
 
+// Text of the file as it stands, its control bytes as \xHH: a help file
+// from elsewhere must not reach the terminal with escape sequences in it.
+std::string Visible(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // A string as a C literal would show it, so that control bytes stay visible.
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
@@ -165,7 +181,7 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
     out << "|KWMAP: " << help.keyword_map.size() << " leaf pages\n";
   }
   for (const StoredPicture& picture : help.pictures)
-    out << picture.name << ": " << picture.count << " picture" << (picture.count == 1 ? "" : "s") << "\n";
+    out << Visible(picture.name) << ": " << picture.count << " picture" << (picture.count == 1 ? "" : "s") << "\n";
 }
 
 }  // namespace
@@ -178,7 +194,7 @@ std::string TopicText(const StoredTopic& topic) {
       using Kind = TextPiece::Kind;
       std::string hidden = piece.visible ? "" : " hidden";
       switch (piece.kind) {
-        case Kind::Text: text += piece.text; break;
+        case Kind::Text: text += Visible(piece.text); break;
         case Kind::Font: text += "[f" + std::to_string(piece.value) + "]"; break;
         case Kind::LineBreak: text += "[br]"; break;
         case Kind::ParagraphEnd: text += "\n"; break;
@@ -187,15 +203,15 @@ std::string TopicText(const StoredTopic& topic) {
         case Kind::NonBreakingHyphen: text += "[-]"; break;
         case Kind::HotspotEnd: text += "[/]"; break;
         case Kind::Picture:
-          text += "[" + piece.text + " " + std::to_string(piece.value) + "]";
+          text += "[" + Visible(piece.text) + " " + std::to_string(piece.value) + "]";
           break;
         case Kind::Macro: text += "[macro" + hidden + " " + Quoted(piece.text) + "]"; break;
         case Kind::Jump:
         case Kind::Popup:
           text += std::string(piece.kind == Kind::Jump ? "[jump" : "[popup") + hidden + " " +
                   Hex(static_cast<std::uint32_t>(piece.value));
-          if (!piece.file.empty()) text += "@" + piece.file;
-          if (!piece.window.empty()) text += ">" + piece.window;
+          if (!piece.file.empty()) text += "@" + Visible(piece.file);
+          if (!piece.window.empty()) text += ">" + Visible(piece.window);
           if (piece.window_number >= 0) text += ">#" + std::to_string(piece.window_number);
           text += "]";
           break;
@@ -235,7 +251,7 @@ int RunDump(const std::string& name, std::ostream& out, std::ostream& err) {
   bytes << in.rdbuf();
   HelpFileRead read = ReadHelpFile(bytes.str());
   if (!read.file) {
-    err << "quillmark: " << path << ": not a readable help file: " << read.error << "\n";
+    err << "quillmark: " << path << ": not a readable help file: " << Visible(read.error) << "\n";
     return 1;
   }
   DumpHelpFile(*read.file, out);
@@ -246,8 +262,8 @@ int RunDump(const std::string& name, std::ostream& out, std::ostream& err) {
   }
   out << "checks: " << problems.size() << " problem" << (problems.size() == 1 ? "" : "s") << "\n";
   for (const std::string& problem : problems) {
-    out << "  " << problem << "\n";
-    err << "quillmark: " << path << ": " << problem << "\n";
+    out << "  " << Visible(problem) << "\n";
+    err << "quillmark: " << path << ": " << Visible(problem) << "\n";
   }
   return 1;
 }
