@@ -6,11 +6,19 @@
 #include "help_compiler/internal_files.h"
 #include "help_compiler/name_resolution.h"
 #include "help_compiler/topic_layout.h"
+#include "help_compiler/topic_messages.h"
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
   Resolution names = ResolveNames(project, model, diagnostics);
   TopicLayout layout = LayOutTopics(model, names.browse, diagnostics);
   if (diagnostics.ErrorCount() > 0) return {};
+  if (!FontFileFits(model.faces.size(), layout.fonts.size())) {
+    diagnostics.Error(topic_message::kTooManyFonts, {},
+                      "the topic files use " + std::to_string(model.faces.size()) + " fonts in " +
+                          std::to_string(layout.fonts.size()) +
+                          " combinations, more than a help file can hold");
+    return {};
+  }
 
   auto offset_of = [&](int topic) {
     return topic >= 0 && static_cast<std::size_t>(topic) < layout.topic_offsets.size()

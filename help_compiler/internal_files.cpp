@@ -64,6 +64,10 @@ std::string SystemFile(const Project& project, std::uint32_t contents_offset, st
   return out;
 }
 
+bool FontFileFits(std::size_t faces, std::size_t descriptors) {
+  return descriptors <= 0xFFFF && 8 + std::max<std::size_t>(faces, 1) * kFaceNameSize <= 0xFFFF;
+}
+
 std::string FontFile(const std::vector<FontFace>& faces, const std::vector<FontDescriptor>& fonts) {
   std::vector<FontFace> names = faces;
   if (names.empty()) names.push_back({"Arial", 3});

@@ -45,6 +45,16 @@ std::string ManyBuildTags() {
 
 const std::string kFiles = "[FILES]\nGUIDE.RTF\n";
 
+// A topic that uses `count` fonts of its font table, one word each.
+std::string ManyFonts(int count) {
+  std::string table, body;
+  for (int i = 0; i < count; ++i) {
+    table += "{\\f" + std::to_string(i) + "\\fswiss F" + std::to_string(i) + ";}";
+    body += "{\\f" + std::to_string(i) + " x}";
+  }
+  return "{\\rtf1\\ansi{\\fonttbl" + table + "}#{\\footnote intro}" + body + "\\par}";
+}
+
 const ErrorCase kCases[] = {
     // Files the project names.
     {"missing topic file", "[FILES]\nnone.rtf\nGUIDE.RTF\n",
@@ -194,6 +204,11 @@ const ErrorCase kCases[] = {
      "{\\rtf1\\ansi #{\\footnote intro}Text.\\par\n"},
     {"topic file that is a folder", "[FILES]\nfolder.rtf\n",
      "Error 1230: GUIDE.HPJ, line 2: file 'folder.rtf' not found", false},
+    // |FONT places its descriptors with a 16-bit offset: 3276 faces fit.
+    {"as many fonts as a help file holds", kFiles, "", true, ManyFonts(3276)},
+    {"more fonts than a help file holds", kFiles,
+     "Error 9006: the topic files use 3277 fonts in 3277 combinations, more than a help file can hold", false,
+     ManyFonts(3277)},
     // Topic files that hold no topic: the help file would have none.
     {"empty topic file", kFiles, "Error 9005: the topic files hold no topic", false, ""},
     {"topic file that is no RTF", kFiles, "Error 9005: the topic files hold no topic", false, "{\\*\\rtf1 #{\\footnote a}Hi\\par}"},
