@@ -13,7 +13,7 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
   TopicLayout layout = LayOutTopics(model, names.browse, diagnostics);
   if (diagnostics.ErrorCount() > 0) return {};
   if (!FontFileFits(model.faces.size(), layout.fonts.size())) {
-    diagnostics.Error(topic_message::kTooManyFonts, {},
+    diagnostics.Error(topic_message::kBeyondLimits, {},
                       "the topic files use " + std::to_string(model.faces.size()) + " fonts in " +
                           std::to_string(layout.fonts.size()) +
                           " combinations, more than a help file can hold");
@@ -35,6 +35,13 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});
   files["|CONTEXT"] = ContextFile(std::move(contexts));
 
+  // |CTXOMAP counts its numbers in 16 bits.
+  if (names.map.size() > 0xFFFF) {
+    diagnostics.Error(topic_message::kBeyondLimits, {},
+                      "[MAP] gives " + std::to_string(names.map.size()) +
+                          " context numbers, more than a help file can hold (65535)");
+    return {};
+  }
   std::vector<MapNumber> map;
   for (const ResolvedMapNumber& m : names.map) map.push_back({m.number, offset_of(m.topic)});
   files["|CTXOMAP"] = ContextMapFile(map);

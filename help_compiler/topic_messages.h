@@ -11,7 +11,7 @@ namespace topic_message {
 // Errors: the help file is not written.
 constexpr int kBrokenRtf = 4639;  // a group left open at the end of the file
 constexpr int kNoTopics = 9005;   // ours: the topic files hold no topic at all
-constexpr int kTooManyFonts = 9006;  // ours: more faces or font descriptors than |FONT holds
+constexpr int kBeyondLimits = 9006;  // ours: more fonts or [MAP] numbers than a help file holds
 
 // Warnings, with their levels.
 constexpr int kContextRepeated = 4011;  // a context string given to a second topic

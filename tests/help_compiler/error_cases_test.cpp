@@ -209,6 +209,8 @@ const ErrorCase kCases[] = {
     {"more fonts than a help file holds", kFiles,
      "Error 9006: the topic files use 3277 fonts in 3277 combinations, more than a help file can hold", false,
      ManyFonts(3277)},
+    {"more [MAP] numbers than a help file holds", kFiles + "[MAP]\n" + Repeat("intro 1\n", 65536),
+     "Error 9006: [MAP] gives 65536 context numbers, more than a help file can hold (65535)", false},
     // Topic files that hold no topic: the help file would have none.
     {"empty topic file", kFiles, "Error 9005: the topic files hold no topic", false, ""},
     {"topic file that is no RTF", kFiles, "Error 9005: the topic files hold no topic", false, "{\\*\\rtf1 #{\\footnote a}Hi\\par}"},
