@@ -1,8 +1,11 @@
 #include "help_compiler/help_compiler.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "help_compiler/error_log.h"
@@ -93,6 +96,11 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
 // writes (ERRORLOG=GUIDE.RTF, a [MAP] header, or a link to the project
 // file): the log must never replace one of the author's files.
 bool LogIsAFileOfTheRun(const Project& project, const std::string& log) {
+  // The help file's name, also when a failed run wrote no help file: the
+  // log must not stand in its place.
+  std::string log_name = std::filesystem::path(log).lexically_normal().string();
+  std::string help_name = std::filesystem::path(project.help_file).lexically_normal().string();
+  if (::strcasecmp(log_name.c_str(), help_name.c_str()) == 0) return true;
   FileStamp log_stamp;
   if (!StampFile(log, log_stamp)) return false;
   std::vector<std::string> files = {project.path, project.help_file};

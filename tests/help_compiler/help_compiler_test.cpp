@@ -147,6 +147,16 @@ TEST_F(HelpCompilerTest, AnErrorLogThatIsAFileOfTheRunIsNotWritten) {
   }
 }
 
+// ERRORLOG naming the help file: a failed run that writes no help file
+// leaves no log under its name either.
+TEST_F(HelpCompilerTest, AnErrorLogNamedAsTheHelpFileIsNeverWritten) {
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nERRORLOG=./guide.hlp\n[FILES]\nnone.rtf\n");
+  HelpCompileOutcome outcome = Compile();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_FALSE(outcome.log_failure.empty());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GUIDE.HPJ", "GUIDE.RTF"}));
+}
+
 TEST_F(HelpCompilerTest, AFailedRunLeavesThePreviousHelpFileAndNoTemporaryFile) {
   WriteFile("GUIDE.HPJ", "[FILES]\nGUIDE.RTF\n");
   ASSERT_EQ(Compile().status, 0);
