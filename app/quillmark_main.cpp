@@ -130,6 +130,13 @@ int Configure(const std::string& name, const std::optional<std::string>& editor)
     std::fprintf(stderr, "quillmark: configure: the source name must have at least 2 characters\n");
     return kUsageError;
   }
+  // A line break would end the setting's line: the part after it would be
+  // lost, or read as a setting of its own.
+  if (name.find_first_of("\r\n") != std::string::npos ||
+      (editor && editor->find_first_of("\r\n") != std::string::npos)) {
+    std::fprintf(stderr, "quillmark: configure: the name and the editor command line cannot hold a line break\n");
+    return kUsageError;
+  }
   WarnOfName(name, DT);
   char TED[Utf8Capacity(150)];
   if (editor) {

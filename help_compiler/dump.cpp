@@ -24,6 +24,22 @@ std::uint32_t Number(std::string_view bytes) {
   return v;
 }
 
+// Text of the file as it stands, its control bytes as \xHH: a help file
+// from elsewhere must not reach the terminal with escape sequences in it.
+std::string Visible(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // A string as a C literal would show it, so that control bytes stay visible.
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
@@ -201,7 +217,7 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
   }
   static const char* const kPackings[] = {"raw", "RLE", "LZ77", "LZ77 then RLE"};
   for (const StoredPicture& picture : help.pictures) {
-    out << picture.name << ": " << picture.count << " picture" << (picture.count == 1 ? "" : "s");
+    out << Visible(picture.name) << ": " << picture.count << " picture" << (picture.count == 1 ? "" : "s");
     if (picture.type == 5 || picture.type == 6) {
       out << ", " << (picture.type == 6 ? "DIB" : "DDB") << " " << picture.width << " x " << picture.height
           << ", " << picture.bit_count << " bits a pixel, " << picture.colours << " colours, "
@@ -228,7 +244,7 @@ std::string TopicText(const StoredTopic& topic) {
       using Kind = TextPiece::Kind;
       std::string hidden = piece.visible ? "" : " hidden";
       switch (piece.kind) {
-        case Kind::Text: text += piece.text; break;
+        case Kind::Text: text += Visible(piece.text); break;
         case Kind::Font: text += "[f" + std::to_string(piece.value) + "]"; break;
         case Kind::LineBreak: text += "[br]"; break;
         case Kind::ParagraphEnd: text += "\n"; break;
@@ -237,7 +253,7 @@ std::string TopicText(const StoredTopic& topic) {
         case Kind::NonBreakingHyphen: text += "[-]"; break;
         case Kind::HotspotEnd: text += "[/]"; break;
         case Kind::Picture:
-          text += "[" + piece.text + " " + std::to_string(piece.value) + "]";
+          text += "[" + Visible(piece.text) + " " + std::to_string(piece.value) + "]";
           break;
         case Kind::Macro: text += "[macro" + hidden + " " + Quoted(piece.text) + "]"; break;
         case Kind::Jump: text += "[jump" + hidden + " " + Hex(static_cast<std::uint32_t>(piece.value)) + "]"; break;
@@ -245,9 +261,9 @@ std::string TopicText(const StoredTopic& topic) {
         case Kind::ExternalJump:
           text += std::string(piece.popup ? "[popup" : "[jump") + hidden + " " +
                   Hex(static_cast<std::uint32_t>(piece.value));
-          if (!piece.window.empty()) text += ">" + Quoted(piece.window);
+          if (!piece.window.empty()) text += ">" + Quoted(Visible(piece.window));
           else if (piece.window_number >= 0) text += ">" + std::to_string(piece.window_number);
-          if (!piece.file.empty()) text += "@" + Quoted(piece.file);
+          if (!piece.file.empty()) text += "@" + Quoted(Visible(piece.file));
           text += "]";
           break;
         case Kind::End: break;
@@ -287,7 +303,7 @@ int RunDump(const std::string& name, std::ostream& out, std::ostream& err) {
   bytes << in.rdbuf();
   HelpFileRead read = ReadHelpFile(bytes.str());
   if (!read.file) {
-    err << "quillmark: " << path << ": not a readable help file: " << read.error << "\n";
+    err << "quillmark: " << path << ": not a readable help file: " << Visible(read.error) << "\n";
     return 1;
   }
   DumpHelpFile(*read.file, out);
@@ -298,8 +314,8 @@ int RunDump(const std::string& name, std::ostream& out, std::ostream& err) {
   }
   out << "checks: " << problems.size() << " problem" << (problems.size() == 1 ? "" : "s") << "\n";
   for (const std::string& problem : problems) {
-    out << "  " << problem << "\n";
-    err << "quillmark: " << path << ": " << problem << "\n";
+    out << "  " << Visible(problem) << "\n";
+    err << "quillmark: " << path << ": " << Visible(problem) << "\n";
   }
   return 1;
 }

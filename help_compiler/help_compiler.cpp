@@ -1,8 +1,11 @@
 #include "help_compiler/help_compiler.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 #include <fstream>
 #include <iterator>
@@ -16,6 +19,7 @@
 #include "help_compiler/project_file_reader.h"
 #include "help_compiler/project_messages.h"
 #include "help_compiler/replace_file.h"
+#include "help_compiler/topic_messages.h"
 #include "help_compiler/topic_file_reader.h"
 #include "platform/os/files.h"
 #include "platform/os/program_name.h"
@@ -132,13 +136,21 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
 }
 
 // Whether the error log would be written over a file the run reads or
-// writes (ERRORLOG=GUIDE.RTF, or a link to the project file): the log must
-// never replace the author's project or topic file.
+// writes (ERRORLOG=GUIDE.RTF, a [MAP] header, or a link to the project
+// file): the log must never replace one of the author's files.
 bool LogIsAFileOfTheRun(const Project& project, const std::string& log) {
+  // The help file's name, also when a failed run wrote no help file: the
+  // log must not stand in its place.
+  std::string log_name = std::filesystem::path(log).lexically_normal().string();
+  std::string help_name = std::filesystem::path(project.help_file).lexically_normal().string();
+  if (::strcasecmp(log_name.c_str(), help_name.c_str()) == 0) return true;
   FileStamp log_stamp;
   if (!StampFile(log, log_stamp)) return false;
   std::vector<std::string> files = {project.path, project.help_file};
-  for (const ProjectName& file : project.topic_files) files.push_back(file.path);
+  files.insert(files.end(), project.map_headers.begin(), project.map_headers.end());
+  for (const auto* names : {&project.topic_files, &project.bitmaps, &project.baggage}) {
+    for (const ProjectName& file : *names) files.push_back(file.path);
+  }
   for (const std::string& file : files) {
     FileStamp stamp;
     if (!file.empty() && StampFile(file, stamp) && stamp.identity == log_stamp.identity) return true;

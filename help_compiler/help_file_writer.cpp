@@ -12,6 +12,7 @@
 #include "help_compiler/picture_store.h"
 #include "help_compiler/system_options.h"
 #include "help_compiler/topic_layout.h"
+#include "help_compiler/topic_messages.h"
 
 namespace {
 
@@ -49,6 +50,13 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
   std::string option_records = OptionSystemRecords(project, diagnostics);
   if (diagnostics.ErrorCount() > 0) return {};
+  if (!FontFileFits(model.faces.size(), layout.fonts.size())) {
+    diagnostics.Error(topic_message::kBeyondLimits, {},
+                      "the topic files use " + std::to_string(model.faces.size()) + " fonts in " +
+                          std::to_string(layout.fonts.size()) +
+                          " combinations, more than a help file can hold");
+    return {};
+  }
   std::string topic_file = TopicFile(layout);
   std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
   if (coded && layout.stream.size() < kComparedBelow) {
@@ -83,6 +91,13 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});
   files["|CONTEXT"] = ContextFile(std::move(contexts));
 
+  // |CTXOMAP counts its numbers in 16 bits.
+  if (names.map.size() > 0xFFFF) {
+    diagnostics.Error(topic_message::kBeyondLimits, {},
+                      "[MAP] gives " + std::to_string(names.map.size()) +
+                          " context numbers, more than a help file can hold (65535)");
+    return {};
+  }
   std::vector<MapNumber> map;
   for (const ResolvedMapNumber& m : names.map) map.push_back({m.number, offset_of(m.topic)});
   files["|CTXOMAP"] = ContextMapFile(map);

@@ -95,6 +95,10 @@ std::string WindowRecord(const WindowDefinition& window) {
   return out;
 }
 
+bool FontFileFits(std::size_t faces, std::size_t descriptors) {
+  return descriptors <= 0xFFFF && 8 + std::max<std::size_t>(faces, 1) * kFaceNameSize <= 0xFFFF;
+}
+
 std::string FontFile(const std::vector<FontFace>& faces, const std::vector<FontDescriptor>& fonts) {
   std::vector<FontFace> names = faces;
   if (names.empty()) names.push_back({"Arial", 3});

@@ -17,6 +17,10 @@ std::string SystemFile(const Project& project, std::uint32_t contents_offset, st
 // A WINDOW record (|SYSTEM type 6, 90 bytes) of a [WINDOWS] line.
 std::string WindowRecord(const WindowDefinition& window);
 
+// Whether |FONT can hold `faces` face names and `descriptors` descriptors:
+// it counts both, and places the descriptors, in 16 bits.
+bool FontFileFits(std::size_t faces, std::size_t descriptors);
+
 // |FONT: the faces, then the descriptors in the order the text selects them.
 std::string FontFile(const std::vector<FontFace>& faces, const std::vector<FontDescriptor>& fonts);
 

@@ -178,6 +178,7 @@ void MapReader::ReadHeader(const std::string& name, const std::string& path, int
     diagnostics_.Error(pm::kFileNotFound, {name, 0, 0}, "file '" + name + "' cannot be read");
     return;
   }
+  project_.map_headers.push_back(path);
   Source header{name, depth, false, 0};
   bytes.resize(std::min(bytes.size(), bytes.find('\x1A')));  // Ctrl-Z ends a text file
   size_t start = 0;

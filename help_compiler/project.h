@@ -84,6 +84,7 @@ struct Project {
 
   std::vector<ProjectName> topic_files;  // [FILES], in order
   std::vector<MapEntry> map;             // [MAP], in order, headers expanded
+  std::vector<std::string> map_headers;  // the headers [MAP] read, as found on disk
   std::vector<std::string> config_macros;  // [CONFIG], one macro a line
   std::vector<AliasEntry> aliases;       // [ALIAS]
   std::vector<ProjectName> build_tags;   // [BUILDTAGS]

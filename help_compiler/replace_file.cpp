@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,9 @@ int CreateBeside(const std::string& path, std::string& temp) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Room for ".", ".PID-COUNT.tmp" in a name of at most 255 bytes, so that
+  // an output whose own name is near that limit can still be written.
+  name.resize(std::min<size_t>(name.size(), 255 - 1 - (1 + 10 + 1 + 10 + 4)));
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
            std::to_string(++counter) + ".tmp";

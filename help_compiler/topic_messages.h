@@ -10,6 +10,7 @@ namespace topic_message {
 
 // Errors: the help file is not written.
 constexpr int kBrokenRtf = 4639;  // a group left open at the end of the file
+constexpr int kBeyondLimits = 9007;  // ours: more fonts or [MAP] numbers than a help file holds
 
 // Warnings, with their levels.
 constexpr int kContextRepeated = 4011;  // a context string given to a second topic

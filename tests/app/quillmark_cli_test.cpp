@@ -113,6 +113,16 @@ TEST_F(QuillmarkTest, ConfigureTakesTheDialogsLengths) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("at least 2 characters"), std::string::npos);
   EXPECT_EQ(Settings(), before);
+
+  // A line break cannot be stored: the run says so and stores nothing.
+  for (const char* arguments : {"configure \"$(printf 'gu\\nide')\"",
+                                "configure guide --editor \"$(printf 'vi\\nEDITOR=x')\"",
+                                "configure guide --editor \"$(printf 'vi\\r')\""}) {
+    RunResult broken = Quillmark(arguments);
+    EXPECT_EQ(broken.status, 2) << arguments;
+    EXPECT_NE(broken.err.find("line break"), std::string::npos) << arguments;
+    EXPECT_EQ(Settings(), before) << arguments;
+  }
 }
 
 TEST_F(QuillmarkTest, AFailedCompileOfANamedSourceDoesNotAskToConfigure) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "help_compiler/help_compiler.h"
 #include "tests/help_compiler/help_file_fixtures.h"
 #include "tests/support/test_folder.h"
 
@@ -62,4 +63,20 @@ TEST(DumpTest, ABrokenOrMissingFileExitsWithOneAndAMessage) {
   EXPECT_EQ(RunDump("sound.hlp", out, err), 0) << err.str();
   // Found without regard to case, as the other commands find their files.
   EXPECT_EQ(RunDump("SOUND.HLP", out, err), 0) << err.str();
+}
+
+// A help file from elsewhere may carry escape sequences in its text: dump
+// shows them as \xHH, so that they never reach the terminal.
+TEST(DumpTest, ControlBytesOfTheFileNeverReachTheOutput) {
+  TestFolder folder;
+  WriteFile("GUIDE.RTF",
+            "{\\rtf1\\ansi #{\\footnote a}${\\footnote T\x1B]0;t\x07}Hello \x1B[2J world\\par}");
+  WriteFile("GUIDE.HPJ", "[FILES]\nGUIDE.RTF\n");
+  Diagnostics diagnostics;
+  ASSERT_EQ(CompileHelpProject("GUIDE.HPJ", diagnostics).status, 0);
+  std::ostringstream out, err;
+  RunDump("GUIDE.HLP", out, err);
+  EXPECT_EQ(out.str().find_first_of("\x1B\x07"), std::string::npos) << out.str();
+  EXPECT_EQ(err.str().find_first_of("\x1B\x07"), std::string::npos) << err.str();
+  EXPECT_NE(out.str().find("Hello \\x1B[2J world"), std::string::npos) << out.str();
 }

@@ -58,6 +58,15 @@ const std::string kDotBmp = std::string(
     "\0\0\0\0\xFF\xFF\xFF\0"                           // black, white
     "\x80\0\0\0",                                         // the pixel, white
     66);
+// A topic that uses `count` fonts of its font table, one word each.
+std::string ManyFonts(int count) {
+  std::string table, body;
+  for (int i = 0; i < count; ++i) {
+    table += "{\\f" + std::to_string(i) + "\\fswiss F" + std::to_string(i) + ";}";
+    body += "{\\f" + std::to_string(i) + " x}";
+  }
+  return "{\\rtf1\\ansi{\\fonttbl" + table + "}#{\\footnote intro}" + body + "\\par}";
+}
 
 const ErrorCase kCases[] = {
     // Files the project names.
@@ -297,6 +306,19 @@ const ErrorCase kCases[] = {
      "GUIDE.HLP"},
     {"topic file that is a folder", "[FILES]\nfolder.rtf\n",
      "Error 1230: GUIDE.HPJ, line 2: file 'folder.rtf' not found", false},
+    // |FONT places its descriptors with a 16-bit offset: 3276 faces fit.
+    {"as many fonts as a help file holds", kFiles, "", true, 0, ManyFonts(3276)},
+    {"more fonts than a help file holds", kFiles,
+     "Error 9007: the topic files use 3277 fonts in 3277 combinations, more than a help file can hold", false,
+     0, ManyFonts(3277)},
+    {"more [MAP] numbers than a help file holds", kFiles + "[MAP]\n" + Repeat("intro 1\n", 65536),
+     "Error 9007: [MAP] gives 65536 context numbers, more than a help file can hold (65535)", false},
+    // Topic files that hold no topic: the help file would have none.
+    {"empty topic file", kFiles,
+     "Error 9006: no topic to build: the topic files hold none, or BUILD= leaves none", false, 0, ""},
+    {"topic file that is no RTF", kFiles,
+     "Error 9006: no topic to build: the topic files hold none, or BUILD= leaves none", false, 0,
+     "{\\*\\rtf1 #{\\footnote a}Hi\\par}"},
 };
 
 class ErrorCaseTest : public FolderTest, public ::testing::WithParamInterface<ErrorCase> {};

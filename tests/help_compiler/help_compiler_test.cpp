@@ -118,10 +118,19 @@ TEST_F(HelpCompilerTest, ALogThatCannotBeWrittenIsSaidButTheHelpFileStands) {
 }
 
 // An error log that names a file of the run (in another case, or through a
-// link) is not written: the project and topic files stay as they were.
+// link) is not written: the project, topic, header, picture and baggage
+// files stay as they were.
 TEST_F(HelpCompilerTest, AnErrorLogThatIsAFileOfTheRunIsNotWritten) {
-  const std::string project = "[OPTIONS]\nERRORLOG=%s\n[FILES]\nGUIDE.RTF\n";
-  for (const char* log : {"guide.rtf", "GUIDE.HPJ", "link.err"}) {
+  const std::string project =
+      "[OPTIONS]\nERRORLOG=%s\n[FILES]\nGUIDE.RTF\n[MAP]\n#include <ids.h>\n"
+      "[BITMAPS]\nlogo.bmp\n[BAGGAGE]\nlicense.txt\n";
+  const char kHeader[] = "#define intro 1\n#include \"inner.h\"\n";
+  WriteFile("ids.h", kHeader);
+  WriteFile("inner.h", "#define other 2\n");
+  WriteFile("logo.bmp", "BM");
+  WriteFile("license.txt", "terms");
+  for (const char* log : {"guide.rtf", "GUIDE.HPJ", "link.err", "IDS.H", "inner.h", "logo.bmp",
+                          "license.txt"}) {
     SCOPED_TRACE(log);
     char text[200];
     std::snprintf(text, sizeof text, project.c_str(), log);
@@ -133,7 +142,21 @@ TEST_F(HelpCompilerTest, AnErrorLogThatIsAFileOfTheRunIsNotWritten) {
     EXPECT_FALSE(outcome.log_failure.empty());
     EXPECT_EQ(ReadFile("GUIDE.HPJ"), text);
     EXPECT_EQ(ReadFile("GUIDE.RTF"), kTopicFile);
+    EXPECT_EQ(ReadFile("ids.h"), kHeader);
+    EXPECT_EQ(ReadFile("inner.h"), "#define other 2\n");
+    EXPECT_EQ(ReadFile("logo.bmp"), "BM");
+    EXPECT_EQ(ReadFile("license.txt"), "terms");
   }
+}
+
+// ERRORLOG naming the help file: a failed run that writes no help file
+// leaves no log under its name either.
+TEST_F(HelpCompilerTest, AnErrorLogNamedAsTheHelpFileIsNeverWritten) {
+  WriteFile("GUIDE.HPJ", "[OPTIONS]\nERRORLOG=./guide.hlp\n[FILES]\nnone.rtf\n");
+  HelpCompileOutcome outcome = Compile();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_FALSE(outcome.log_failure.empty());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GUIDE.HPJ", "GUIDE.RTF"}));
 }
 
 TEST_F(HelpCompilerTest, AFailedRunLeavesThePreviousHelpFileAndNoTemporaryFile) {

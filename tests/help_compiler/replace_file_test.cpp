@@ -31,6 +31,16 @@ TEST_F(ReplaceFileTest, ReplacesTheWholeFileAndLeavesNothingBeside) {
   EXPECT_EQ(Entries("out"), std::vector<std::string>{"GUIDE.HLP"});
 }
 
+// The temporary name carries only part of a long name: an output whose
+// name is near the 255-byte limit is written all the same.
+TEST_F(ReplaceFileTest, AFileWhoseNameIsNearTheLimitIsWritten) {
+  const std::string name = std::string(250, 'A') + ".HLP";
+  std::string why;
+  ASSERT_TRUE(ReplaceFileContent(name, "new", why)) << why;
+  EXPECT_EQ(ReadFile(name), "new");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{name});
+}
+
 TEST_F(ReplaceFileTest, AFailedRenameLeavesNoTemporaryFile) {
   WriteFile("GUIDE.HLP/inside", "a folder where the file should go");
   std::string why;

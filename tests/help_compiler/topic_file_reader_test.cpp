@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"pictures", "\\{bmc a.bmp\\}\\{bml  x.bmp\\}\\{BMR y.bmp\\}",
              "[1] |<bmc:a.bmp><bml:x.bmp><bmr:y.bmp>", ""},
         Case{"a brace that is no picture", "\\{note\\}", "[1] |{note}", ""},
+        Case{"a NUL byte is no character, nor part of a picture name",
+             std::string("a\0b {\\ul \\{bmc x\0y.bmp\\}}{\\v z}", 31), "[1] |ab [popup:z <bmc:xy.bmp>]", ""},
         Case{"picture hotspot", "{\\uldb \\{bmc home.bmp\\}}{\\v intro} back",
              "[1] |[jump:intro <bmc:home.bmp>] back", ""},
         Case{"footnotes", "#{\\footnote  intro}${\\footnote Title\n}K{\\footnote ;a; b;;c}"
