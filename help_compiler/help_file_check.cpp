@@ -13,16 +13,9 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
-std::uint32_t Number(std::string_view bytes) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i)
-    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-  return v;
-}
-
 std::string KeyText(const BTree& tree, const std::string& key) {
   if (tree.key_kind == BTreeKeyKind::String || tree.key_kind == BTreeKeyKind::Keyword) return "'" + key + "'";
-  return Hex(Number(key));
+  return Hex(KeyNumber(key));
 }
 
 void CheckContainer(const HelpFile& help, std::vector<std::string>& problems) {
@@ -177,8 +170,6 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
   std::set<std::int32_t> missing_hashes;
   std::set<std::int32_t> bad_fonts, missing_pictures;
   bool old_hotspots = false;
-  std::size_t windows = 0;
-  for (const SystemRecord& record : help.system.records) windows += record.type == 6;
   for (const StoredTopic& topic : help.topics) {
     for (const StoredTextRecord& record : topic.records) {
       for (const TextPiece& piece : record.pieces) {
@@ -239,7 +230,7 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
   for (const StoredKeyword& keyword : help.keywords)
     for (std::uint32_t offset : keyword.offsets) CheckOffset(help, "keyword '" + keyword.text + "'", offset, problems);
   for (const SystemRecord& record : help.system.records)
-    if (record.type == 3 && record.data.size() == 4) CheckOffset(help, "CONTENTS", Number(record.data), problems);
+    if (record.type == 3 && record.data.size() == 4) CheckOffset(help, "CONTENTS", KeyNumber(record.data), problems);
   if (help.titles) {
     // HC31 lists its closing empty header too.
     std::size_t closing = help.closing_header ? 1 : 0;
@@ -248,13 +239,13 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
       problems.push_back("|TTLBTREE has " + std::to_string(titles) + " titles for " +
                          std::to_string(help.topics.size()) + " topics");
     for (const BTreeEntry& entry : help.titles->entries) {
-      const StoredTopic* topic = help.TopicAt(Number(entry.key));
-      if (help.closing_header && Number(entry.key) == help.closing_offset) {
+      const StoredTopic* topic = help.TopicAt(KeyNumber(entry.key));
+      if (help.closing_header && KeyNumber(entry.key) == help.closing_offset) {
         if (!entry.data.empty()) problems.push_back("|TTLBTREE: a title for the closing topic header");
       } else if (!topic) {
-        problems.push_back("|TTLBTREE: " + Hex(Number(entry.key)) + " leads to no topic");
+        problems.push_back("|TTLBTREE: " + Hex(KeyNumber(entry.key)) + " leads to no topic");
       } else if (topic->title != entry.data) {
-        problems.push_back("|TTLBTREE: the title '" + entry.data + "' at " + Hex(Number(entry.key)) +
+        problems.push_back("|TTLBTREE: the title '" + entry.data + "' at " + Hex(KeyNumber(entry.key)) +
                            " differs from the topic's '" + topic->title + "'");
       }
     }

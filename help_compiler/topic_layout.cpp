@@ -109,9 +109,8 @@ class TextRecordBuilder {
                     const std::vector<std::string>* windows, const PictureStore* pictures)
       : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows), pictures_(pictures) {}
 
-  Record Build(std::string& stream, const Paragraph& paragraph, const Topic& topic,
-               Diagnostics& diagnostics) {
-    Content(paragraph, topic, diagnostics);
+  Record Build(std::string& stream, const Paragraph& paragraph) {
+    Content(paragraph);
     Command("\x82");
     Command("\xFF");
 
@@ -122,7 +121,7 @@ class TextRecordBuilder {
   // A table row: the columns, then each cell's paragraphs after the column's
   // number and the first paragraph's info; 0x82 ends a paragraph, 0xFF the
   // cell, column -1 the row. A cell's paragraphs share its first one's info.
-  Record BuildRow(std::string& stream, const TableRow& row, const Topic& topic, Diagnostics& diagnostics) {
+  Record BuildRow(std::string& stream, const TableRow& row) {
     std::string columns;
     AppendU8(columns, static_cast<std::uint32_t>(row.right_edges.size()));
     AppendU8(columns, kFixedWidthTable);
@@ -150,7 +149,7 @@ class TextRecordBuilder {
       commands_ += head + ParagraphHead(cell.front());
       current_font_ = -1;  // each cell says its font
       for (const Paragraph& paragraph : cell) {
-        Content(paragraph, topic, diagnostics);
+        Content(paragraph);
         Command("\x82");
       }
       Command("\xFF");
@@ -187,7 +186,7 @@ class TextRecordBuilder {
     return record;
   }
 
-  void Content(const Paragraph& paragraph, const Topic& topic, Diagnostics& diagnostics) {
+  void Content(const Paragraph& paragraph) {
     const CharacterFormat* first = &paragraph.mark_format;
     for (const Inline& piece : paragraph.content)
       if (piece.kind == InlineKind::Text) { first = &piece.format; break; }
@@ -663,7 +662,7 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
 
 }  // namespace
 
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics&,
                          TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
                          const std::vector<std::string>* windows, const PictureStore* pictures) {
   TopicLayout layout;
@@ -678,7 +677,7 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
       TextRecordBuilder builder(fonts, model, phrases, windows, pictures);
-      records.push_back(builder.Build(stream, paragraph, topic, diagnostics));
+      records.push_back(builder.Build(stream, paragraph));
       records.back().topic = static_cast<int>(t);
       records.back().non_scrolling = paragraph.non_scrolling;
     };
@@ -689,7 +688,7 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs) {
       if (!whole.table_row.empty()) {
         TextRecordBuilder builder(fonts, model, phrases, windows, pictures);
-        records.push_back(builder.BuildRow(stream, whole.table_row.front(), topic, diagnostics));
+        records.push_back(builder.BuildRow(stream, whole.table_row.front()));
         records.back().topic = static_cast<int>(t);
       } else if (FitsOneRecord(whole)) add(whole);
       else for (const Paragraph& paragraph : SplitLongParagraph(whole)) add(paragraph);
