@@ -17,13 +17,6 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
-std::uint32_t Number(std::string_view bytes) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i)
-    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-  return v;
-}
-
 // Text of the file as it stands, its control bytes as \xHH: a help file
 // from elsewhere must not reach the terminal with escape sequences in it.
 std::string Visible(std::string_view text) {
@@ -106,7 +99,7 @@ void DumpSystem(const HelpFile& help, std::ostream& out) {
         out << " " << Quoted(record.data.substr(0, record.data.find('\0')));
         break;
       case 3:
-        if (record.data.size() == 4) out << " " << Hex(Number(record.data));
+        if (record.data.size() == 4) out << " " << Hex(KeyNumber(record.data));
         break;
       case 6:
         if (record.data.size() >= 21) {
@@ -187,7 +180,7 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
   if (help.context) {
     out << "|CONTEXT: " << help.context->entries.size() << " hashes, " << help.context->levels << " levels\n";
     for (const BTreeEntry& entry : help.context->entries)
-      out << "  " << Hex(Number(entry.key)) << " -> " << Hex(Number(entry.data)) << "\n";
+      out << "  " << Hex(KeyNumber(entry.key)) << " -> " << Hex(KeyNumber(entry.data)) << "\n";
   }
   if (help.File("|CTXOMAP")) {
     out << "|CTXOMAP: " << help.map.size() << " numbers\n";
@@ -196,7 +189,7 @@ void DumpTrees(const HelpFile& help, std::ostream& out) {
   if (help.titles) {
     out << "|TTLBTREE: " << help.titles->entries.size() << " titles, " << help.titles->levels << " levels\n";
     for (const BTreeEntry& entry : help.titles->entries)
-      out << "  " << Hex(Number(entry.key)) << " " << Quoted(entry.data) << "\n";
+      out << "  " << Hex(KeyNumber(entry.key)) << " " << Quoted(entry.data) << "\n";
   }
   if (help.keyword_tree) {
     out << "|KWBTREE: " << help.keywords.size() << " keywords, " << help.keyword_tree->levels << " levels\n";
@@ -237,7 +230,7 @@ std::string TopicText(const StoredTopic& topic) {
     if (record.record_type == 0x23) {
       text += "[row";
       for (const StoredTableColumn& column : record.columns)
-        text += " " + std::to_string(column.gap) + "+" + std::to_string(column.width);
+        text.append(" ").append(std::to_string(column.gap)).append("+").append(std::to_string(column.width));
       text += "]\n";
     }
     for (const TextPiece& piece : record.pieces) {
@@ -253,7 +246,7 @@ std::string TopicText(const StoredTopic& topic) {
         case Kind::NonBreakingHyphen: text += "[-]"; break;
         case Kind::HotspotEnd: text += "[/]"; break;
         case Kind::Picture:
-          text += "[" + Visible(piece.text) + " " + std::to_string(piece.value) + "]";
+          text.append("[").append(Visible(piece.text)).append(" ").append(std::to_string(piece.value)).append("]");
           break;
         case Kind::Macro: text += "[macro" + hidden + " " + Quoted(piece.text) + "]"; break;
         case Kind::Jump: text += "[jump" + hidden + " " + Hex(static_cast<std::uint32_t>(piece.value)) + "]"; break;
@@ -261,9 +254,9 @@ std::string TopicText(const StoredTopic& topic) {
         case Kind::ExternalJump:
           text += std::string(piece.popup ? "[popup" : "[jump") + hidden + " " +
                   Hex(static_cast<std::uint32_t>(piece.value));
-          if (!piece.window.empty()) text += ">" + Quoted(Visible(piece.window));
-          else if (piece.window_number >= 0) text += ">" + std::to_string(piece.window_number);
-          if (!piece.file.empty()) text += "@" + Quoted(Visible(piece.file));
+          if (!piece.window.empty()) text.append(">").append(Quoted(Visible(piece.window)));
+          else if (piece.window_number >= 0) text.append(">").append(std::to_string(piece.window_number));
+          if (!piece.file.empty()) text.append("@").append(Quoted(Visible(piece.file)));
           text += "]";
           break;
         case Kind::End: break;

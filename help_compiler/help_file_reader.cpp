@@ -12,11 +12,8 @@ namespace {
 constexpr std::uint32_t kFileMagic = 0x00035F3F;
 constexpr std::uint16_t kBTreeMagic = 0x293B;
 constexpr std::uint16_t kSystemMagic = 0x036C;
-constexpr std::size_t kFileHeaderSize = 9;
-constexpr std::size_t kBTreeHeaderSize = 38;
 constexpr std::size_t kTopicBlockHeaderSize = 12;
 constexpr std::size_t kTopicLinkSize = 21;
-constexpr std::size_t kTopicHeaderSize = 28;
 // A TOPICPOS has 14 bits for the place in a block's decoded body, which
 // starts at 12: a body holds at most this many bytes.
 constexpr std::size_t kMaxDecodedBody = 0x4000 - kTopicBlockHeaderSize;
@@ -127,14 +124,6 @@ int CompareKeyword(std::string_view a, std::string_view b) {
   return CompareBytes(a, b);
 }
 
-// The number in the first four bytes of a key or data (0 for fewer).
-std::uint32_t KeyNumber(std::string_view key) {
-  if (key.size() < 4) return 0;
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(key[i])) << (8 * i);
-  return v;
-}
-
 // One entry of a page: key, then the leaf's data or an index entry's page.
 std::string_view ReadKey(Cursor& cursor, BTreeKeyKind kind) {
   if (kind == BTreeKeyKind::String || kind == BTreeKeyKind::Keyword) return cursor.StringZView();
@@ -206,19 +195,6 @@ BTree ReadBTree(std::string_view content, const std::string& what, BTreeKeyKind 
     }
   }
   return tree;
-}
-
-TextPiece TextOf(std::string text) {
-  TextPiece piece;
-  piece.text = std::move(text);
-  return piece;
-}
-
-TextPiece ParagraphEnd() {
-  TextPiece piece;
-  piece.kind = TextPiece::Kind::ParagraphEnd;
-  piece.code = 0x82;
-  return piece;
 }
 
 struct TopicStream {
@@ -940,4 +916,11 @@ std::string Int32Key(std::int32_t value) {
   std::string key(4, '\0');
   for (int i = 0; i < 4; ++i) key[i] = static_cast<char>(v >> (8 * i));
   return key;
+}
+
+std::uint32_t KeyNumber(std::string_view key) {
+  if (key.size() < 4) return 0;
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(key[i])) << (8 * i);
+  return v;
 }

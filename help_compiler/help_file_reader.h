@@ -247,3 +247,7 @@ std::optional<std::string> LookUp(const BTree& tree, std::string_view key);
 int CompareKeys(const BTree& tree, std::string_view a, std::string_view b);
 
 std::string Int32Key(std::int32_t value);
+
+// The little-endian number in the first four bytes of a key or data (0 for
+// fewer): a hash, a TOPICOFFSET, a file offset.
+std::uint32_t KeyNumber(std::string_view key);

@@ -13,20 +13,9 @@
 
 namespace {
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 class BuildCommandTest : public FolderTest {
  protected:
-  RunResult Quillmark(const std::string& arguments) {
-    std::string command = std::string(QUILLMARK_BINARY_DIR) + "/app/quillmark " + arguments +
-                          " >stdout.txt 2>stderr.txt </dev/null";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
-  }
+  RunResult Quillmark(const std::string& arguments) { return RunProgram("quillmark", arguments); }
 };
 
 // Two hotspots share a line of the topic file: the one that jumps nowhere

@@ -12,19 +12,9 @@
 
 namespace {
 
-struct RunResult {
-  int status;
-  std::string err;
-};
-
 class HcCommandTest : public FolderTest {
  protected:
-  RunResult Quillmark(const std::string& arguments) {
-    std::string command = std::string(QUILLMARK_BINARY_DIR) + "/app/quillmark " + arguments +
-                          " >stdout.txt 2>stderr.txt </dev/null";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("stderr.txt")};
-  }
+  RunResult Quillmark(const std::string& arguments) { return RunProgram("quillmark", arguments); }
 };
 
 std::string LastLine(const std::string& text) {

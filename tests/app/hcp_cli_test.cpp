@@ -13,19 +13,6 @@
 
 namespace {
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-RunResult RunProgram(const std::string& program, const std::string& arguments) {
-  std::string command = std::string(QUILLMARK_BINARY_DIR) + "/app/" + program + " " + arguments +
-                        " >stdout.txt 2>stderr.txt </dev/null";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
-}
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);

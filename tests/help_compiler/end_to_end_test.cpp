@@ -19,20 +19,9 @@
 
 namespace {
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 class EndToEndTest : public FolderTest {
  protected:
-  RunResult Quillmark(const std::string& arguments) {
-    std::string command = std::string(QUILLMARK_BINARY_DIR) + "/app/quillmark " + arguments +
-                          " >stdout.txt 2>stderr.txt </dev/null";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
-  }
+  RunResult Quillmark(const std::string& arguments) { return RunProgram("quillmark", arguments); }
 
   // Reads the help file, checks it with the format's rules, and runs
   // `quillmark dump` on it too.

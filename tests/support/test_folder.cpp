@@ -1,6 +1,7 @@
 #include "tests/support/test_folder.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -74,4 +75,11 @@ std::string Crlf(std::string_view text) {
     out += c;
   }
   return out;
+}
+
+RunResult RunProgram(const std::string& program, const std::string& arguments) {
+  std::string command = std::string(QUILLMARK_BINARY_DIR) + "/app/" + program + " " + arguments +
+                        " >stdout.txt 2>stderr.txt </dev/null";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("stdout.txt"), ReadFile("stderr.txt")};
 }

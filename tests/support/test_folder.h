@@ -42,3 +42,14 @@ std::vector<std::string> TempFilesIn(const std::string& folder);
 
 // The text with every "\n" turned into CR LF, as the written files hold it.
 std::string Crlf(std::string_view text);
+
+// What a program of the build printed and how it ended.
+struct RunResult {
+  int status;  // the exit status; -1 when it did not exit
+  std::string out;
+  std::string err;
+};
+
+// Runs the build's app/PROGRAM with ARGUMENTS (words for the shell) in the
+// current folder, with no standard input.
+RunResult RunProgram(const std::string& program, const std::string& arguments);
