@@ -1,5 +1,7 @@
 #include "help_compiler/dump.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -287,6 +289,14 @@ void DumpHelpFile(const HelpFile& help, std::ostream& out) {
 int RunDump(const std::string& name, std::ostream& out, std::ostream& err) {
   // Found without regard to case, as every other command finds its files.
   const std::string path = ResolveName(name);
+  // Only a regular file: a named pipe or a device would block the read or
+  // never end it, and a folder opens but reads as nothing.
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
+    err << "quillmark: " << path << ": " << (S_ISDIR(facts.st_mode) ? "a folder" : "not a regular file")
+        << ", not a help file\n";
+    return 1;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     err << "quillmark: " << path << ": cannot open the file\n";
@@ -301,6 +311,13 @@ int RunDump(const std::string& name, std::ostream& out, std::ostream& err) {
   }
   DumpHelpFile(*read.file, out);
   std::vector<std::string> problems = CheckHelpFile(*read.file);
+  // Jumps to topics the file lacks are the author's matter: the compiler
+  // warned of them, and the viewer says the topic does not exist.
+  std::vector<std::string> unresolved = UnresolvedJumps(*read.file);
+  if (!unresolved.empty()) {
+    out << "unresolved jumps: " << unresolved.size() << "\n";
+    for (const std::string& jump : unresolved) out << "  " << Visible(jump) << "\n";
+  }
   if (problems.empty()) {
     out << "checks: no problem found\n";
     return 0;

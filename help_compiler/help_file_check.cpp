@@ -167,7 +167,6 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
   std::map<std::int32_t, std::uint32_t> contexts = help.ContextOffsets();
   std::set<std::string> files;
   for (const InternalFile& file : help.files) files.insert(file.name);
-  std::set<std::int32_t> missing_hashes;
   std::set<std::int32_t> bad_fonts, missing_pictures;
   bool old_hotspots = false;
   for (const StoredTopic& topic : help.topics) {
@@ -175,13 +174,7 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
       for (const TextPiece& piece : record.pieces) {
         using Kind = TextPiece::Kind;
         bool hotspot = piece.kind == Kind::Jump || piece.kind == Kind::Popup;
-        if (hotspot && (piece.code == 0xE0 || piece.code == 0xE1))
-          old_hotspots = true;
-        else if (hotspot && piece.file.empty() && !contexts.count(piece.value))
-          missing_hashes.insert(piece.value);
-        // A jump into a window of this file must find its topic here too.
-        if (piece.kind == Kind::ExternalJump && piece.target_kind <= 1 && !contexts.count(piece.value))
-          missing_hashes.insert(piece.value);
+        if (hotspot && (piece.code == 0xE0 || piece.code == 0xE1)) old_hotspots = true;
         if (piece.kind == Kind::Font && static_cast<std::size_t>(piece.value) >= help.fonts.size())
           bad_fonts.insert(piece.value);
         if (piece.kind == Kind::Picture && piece.value >= 0 &&
@@ -195,8 +188,6 @@ void CheckReferences(const HelpFile& help, std::vector<std::string>& problems) {
                                                 static_cast<std::uint32_t>(topic.browse_forward), problems);
   }
   if (old_hotspots) problems.push_back("hotspots of a Windows 3.0 file (0xE0/0xE1, by topic number)");
-  for (std::int32_t hash : missing_hashes)
-    problems.push_back("a jump or pop-up to hash " + Hex(static_cast<std::uint32_t>(hash)) + ", which |CONTEXT lacks");
   for (std::int32_t font : bad_fonts)
     problems.push_back("font " + std::to_string(font) + " is used, |FONT has " + std::to_string(help.fonts.size()));
   for (std::int32_t picture : missing_pictures)
@@ -298,4 +289,23 @@ std::vector<std::string> CheckHelpFile(const HelpFile& help) {
   CheckTopicBlocks(help, problems);
   CheckReferences(help, problems);
   return problems;
+}
+
+std::vector<std::string> UnresolvedJumps(const HelpFile& help) {
+  std::map<std::int32_t, std::uint32_t> contexts = help.ContextOffsets();
+  std::set<std::int32_t> missing;
+  for (const StoredTopic& topic : help.topics)
+    for (const StoredTextRecord& record : topic.records)
+      for (const TextPiece& piece : record.pieces) {
+        using Kind = TextPiece::Kind;
+        bool hotspot = (piece.kind == Kind::Jump || piece.kind == Kind::Popup) && piece.code != 0xE0 &&
+                       piece.code != 0xE1 && piece.file.empty();
+        // A jump into a window of this file must find its topic here too.
+        bool windowed = piece.kind == Kind::ExternalJump && piece.target_kind <= 1;
+        if ((hotspot || windowed) && !contexts.count(piece.value)) missing.insert(piece.value);
+      }
+  std::vector<std::string> jumps;
+  for (std::int32_t hash : missing)
+    jumps.push_back("a jump or pop-up to hash " + Hex(static_cast<std::uint32_t>(hash)) + ", which |CONTEXT lacks");
+  return jumps;
 }

@@ -718,6 +718,10 @@ class Reader {
     if (!file) return;
     Cursor cursor(file->content, "|CTXOMAP");
     std::uint16_t count = cursor.U16();
+    // Bytes beyond the counted entries are numbers a viewer never sees.
+    if (file->content.size() != 2 + 8 * std::size_t{count})
+      Problem("|CTXOMAP: " + std::to_string(count) + " numbers in " + std::to_string(file->content.size()) +
+              " bytes, not " + std::to_string(2 + 8 * std::size_t{count}));
     for (int i = 0; i < count; ++i) {
       StoredMapNumber entry;
       entry.number = cursor.I32();

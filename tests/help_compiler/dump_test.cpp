@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "help_compiler/help_compiler.h"
@@ -51,7 +54,17 @@ TEST(DumpTest, ABrokenOrMissingFileExitsWithOneAndAMessage) {
       {"short.hlp", sound.substr(0, 40), "quillmark: short.hlp: not a readable help file: "},
       {"size.hlp", wrong_size, "quillmark: size.hlp: the header's EntireFileSize is 5, the file has "},
   };
-  for (const Case& c : cases) {
+  // A folder, and a named pipe that no one writes: reading it would wait
+  // for ever.
+  std::filesystem::create_directory("folder.hlp");
+  ASSERT_EQ(::mkfifo("pipe.hlp", 0600), 0);
+  const Case special[] = {
+      {"folder.hlp", "", "quillmark: folder.hlp: a folder, not a help file\n"},
+      {"pipe.hlp", "", "quillmark: pipe.hlp: not a regular file, not a help file\n"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(special), std::end(special));
+  for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     if (!c.bytes.empty()) WriteFile(c.name, c.bytes);
     std::ostringstream out, err;
@@ -79,4 +92,20 @@ TEST(DumpTest, ControlBytesOfTheFileNeverReachTheOutput) {
   EXPECT_EQ(out.str().find_first_of("\x1B\x07"), std::string::npos) << out.str();
   EXPECT_EQ(err.str().find_first_of("\x1B\x07"), std::string::npos) << err.str();
   EXPECT_NE(out.str().find("Hello \\x1B[2J world"), std::string::npos) << out.str();
+}
+
+// The compiler warns of a jump to a topic no file defines and builds the
+// file all the same; dump lists the jump and finds the file sound.
+TEST(DumpTest, AJumpToAMissingTopicIsListedNotAProblem) {
+  TestFolder folder;
+  WriteFile("GUIDE.RTF", "{\\rtf1\\ansi #{\\footnote a}See {\\uldb there}{\\v nowhere}.\\par}");
+  WriteFile("GUIDE.HPJ", "[FILES]\nGUIDE.RTF\n");
+  Diagnostics diagnostics;
+  ASSERT_EQ(CompileHelpProject("GUIDE.HPJ", diagnostics).status, 0);
+  ASSERT_EQ(diagnostics.WarningCount(), 1u);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDump("GUIDE.HLP", out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("unresolved jumps: 1\n  a jump or pop-up to hash "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("checks: no problem found"), std::string::npos) << out.str();
+  EXPECT_EQ(err.str(), "");
 }

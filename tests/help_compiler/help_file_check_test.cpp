@@ -128,6 +128,15 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
          FileOf(f, "|CTXOMAP") = map;
        },
        {}, none_b, false, "|CTXOMAP 7: TOPICOFFSET 0x00028000 leads to no topic"},
+      {"a [MAP] number beyond the count", none_t,
+       [](Files& f) {
+         std::string map;
+         Put16(map, 0);
+         Put32(map, 7);
+         Put32(map, 0);
+         FileOf(f, "|CTXOMAP") = map;
+       },
+       {}, none_b, false, "|CTXOMAP: 0 numbers in 10 bytes, not 2"},
       {"keywords out of order", none_t,
        [](Files& f) {
          TreeOptions o;
@@ -250,6 +259,16 @@ TEST(HelpFileCheckTest, NamesEachBrokenRule) {
     }
     ASSERT_TRUE(read.file) << read.error;
     std::vector<std::string> problems = CheckHelpFile(*read.file);
+    // Unresolved jumps are listed apart: a sound file may hold them.
+    std::vector<std::string> jumps = UnresolvedJumps(*read.file);
+    bool jump_case = c.expected.find("which |CONTEXT lacks") != std::string::npos;
+    if (jump_case || c.expected.empty()) {
+      EXPECT_EQ(jumps.empty(), !jump_case) << Joined(jumps);
+    }
+    if (jump_case) {
+      EXPECT_EQ(problems, std::vector<std::string>{});
+      problems = jumps;
+    }
     if (c.expected.empty()) {
       EXPECT_EQ(problems, std::vector<std::string>{});
     } else {
