@@ -1,6 +1,7 @@
 #include "help_compiler/phrase_table.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "help_compiler/byte_writer.h"
 #include "help_compiler/lz77.h"
@@ -25,6 +26,16 @@ bool Usable(std::string_view phrase) {
 std::size_t WordEnd(std::string_view text, std::size_t at) {
   while (at < text.size() && !IsSeparator(text[at])) ++at;
   return at;
+}
+
+// The bytes a use of `phrase` and its space saves: its text less the code,
+// or, for a pair whose words are in `coded`, their codes less one.
+std::size_t UseSaving(std::string_view phrase, const std::unordered_set<std::string>* coded) {
+  std::size_t space = phrase.find(' ');
+  if (coded == nullptr || space == std::string_view::npos) return phrase.size() - 1;
+  auto part = [&](std::string_view word) { return coded->count(std::string(word)) ? 2 : word.size() + 1; };
+  std::size_t fallback = part(phrase.substr(0, space)) + part(phrase.substr(space + 1));
+  return fallback > 2 ? fallback - 2 : 0;
 }
 
 class PhraseCounter {
@@ -60,8 +71,10 @@ class PhraseCounter {
     seen_ += text.size();
   }
 
-  // The candidates that save most, at most `max_phrases`, in no order.
-  std::vector<std::string> Best(std::size_t max_phrases) const {
+  // The candidates that save most, at most `max_phrases`, the best first.
+  // With `coded` (the words that will be phrases), a pair saves only what
+  // its words' own codes would not: one code for two, where both are coded.
+  std::vector<std::string> Best(std::size_t max_phrases, const std::unordered_set<std::string>* coded) const {
     struct Candidate {
       const std::string* text;
       std::size_t saving;
@@ -71,7 +84,7 @@ class PhraseCounter {
     // A use saves the phrase and its space less the code; the phrase costs
     // its text and offset in |Phrases.
     for (const auto& [text, uses] : counts_) {
-      std::size_t gain = uses * (text.size() - 1);
+      std::size_t gain = uses * UseSaving(text, coded);
       std::size_t cost = text.size() + 2;
       if (gain > cost) candidates.push_back({&text, gain - cost});
     }
@@ -156,10 +169,12 @@ std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_p
   max_phrases = std::min(max_phrases, kMaxPhrases);
   PhraseCounter counter;
   CountModel(model, counter);
-  counter.Recount(counter.Best(2 * max_phrases));
+  counter.Recount(counter.Best(2 * max_phrases, nullptr));
   CountModel(model, counter);
-  std::vector<std::string> phrases = counter.Best(max_phrases);
-  std::sort(phrases.begin(), phrases.end());
+  std::unordered_set<std::string> words;
+  for (const std::string& phrase : counter.Best(max_phrases, nullptr))
+    if (phrase.find(' ') == std::string::npos) words.insert(phrase);
+  std::vector<std::string> phrases = counter.Best(max_phrases, &words);
   return phrases;
 }
 
@@ -240,6 +255,7 @@ std::string PhraseFileText(const std::vector<std::string>& phrases) {
 
 std::vector<std::string> ReadPhraseFileText(std::string_view text) {
   std::vector<std::string> phrases;
+  std::unordered_set<std::string_view> seen;
   std::size_t size = 0;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
@@ -247,12 +263,12 @@ std::vector<std::string> ReadPhraseFileText(std::string_view text) {
     std::string_view line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     at = end + 1;
-    if (!Usable(line) || phrases.size() == kMaxPhrases || size + line.size() + 2 > kMaxPhraseTextSize)
+    if (!Usable(line) || seen.count(line) || phrases.size() == kMaxPhrases ||
+        size + line.size() + 2 > kMaxPhraseTextSize)
       continue;
+    seen.insert(line);
     size += line.size() + 2;
     phrases.emplace_back(line);
   }
-  std::sort(phrases.begin(), phrases.end());
-  phrases.erase(std::unique(phrases.begin(), phrases.end()), phrases.end());
   return phrases;
 }

@@ -21,10 +21,13 @@ constexpr std::size_t kMinPhraseLength = 2;
 // Counts the words and pairs of words of the text, then the best of them
 // again as coding would use them (a pair's words are not counted where the
 // pair is used), and keeps those that save most: uses × (length − 1), a code
-// standing for the phrase and its space, less the phrase's own size.
+// standing for the phrase and its space, less the phrase's own size; a pair
+// of words that are phrases themselves saves one code a use.
 // Only the first kPhraseSampleSize bytes of text are counted, so that time
-// stays linear and memory bounded on large projects; the result is sorted
-// by bytes, and the same text always gives the same phrases.
+// stays linear and memory bounded on large projects. The result runs from
+// the phrase that saves most down: the most used codes then share their
+// first byte, and LZ77 finds more of them again. The same text always gives
+// the same phrases.
 constexpr std::size_t kPhraseSampleSize = 4 << 20;
 std::vector<std::string> ChoosePhrases(const HelpModel& model,
                                        std::size_t max_phrases = kMaxPhrases);
@@ -55,10 +58,10 @@ class PhraseEncoder {
 std::string PhrasesFile(const std::vector<std::string>& phrases);
 
 // The phrase file beside the project (GUIDE.PH): the phrases as plain text,
-// one a line (CR LF), sorted by bytes.
+// one a line (CR LF), in the table's order.
 std::string PhraseFileText(const std::vector<std::string>& phrases);
 
 // Reads a phrase file: one phrase a line (LF or CR LF); empty lines, lines
 // shorter than a phrase can be, and those beyond the table's limits are
-// left out; the rest sorted by bytes without repeats.
+// left out; the rest in their order, without repeats.
 std::vector<std::string> ReadPhraseFileText(std::string_view text);
