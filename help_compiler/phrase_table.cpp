@@ -180,7 +180,12 @@ std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_p
 
 PhraseEncoder::PhraseEncoder(const std::vector<std::string>& phrases) : phrases_(phrases) {
   if (phrases_.size() > kMaxPhrases) phrases_.resize(kMaxPhrases);
-  for (std::size_t i = 0; i < phrases_.size(); ++i) index_.emplace(phrases_[i], i);
+  for (std::size_t i = 0; i < phrases_.size(); ++i) {
+    std::string_view phrase = phrases_[i];
+    if (!index_.emplace(phrase, i).second) continue;
+    lengths_[phrase.substr(0, phrase.find(' '))].push_back(phrase.size());
+  }
+  for (auto& [word, lengths] : lengths_) std::sort(lengths.rbegin(), lengths.rend());
 }
 
 std::string PhraseEncoder::Encode(std::string_view text) const {
@@ -195,22 +200,19 @@ std::string PhraseEncoder::Encode(std::string_view text) const {
       continue;
     }
     std::size_t end = WordEnd(text, at);
-    // The longest phrase first: two words, then one.
+    // The longest phrase that begins with this word and ends with a word.
     std::size_t phrase_end = 0;
     std::size_t index = 0;
-    if (end + 1 < text.size() && text[end] == ' ' && !IsSeparator(text[end + 1])) {
-      std::size_t second = WordEnd(text, end + 1);
-      auto hit = index_.find(text.substr(at, second - at));
-      if (hit != index_.end()) {
-        phrase_end = second;
+    auto starting = lengths_.find(text.substr(at, end - at));
+    if (starting != lengths_.end()) {
+      for (std::size_t length : starting->second) {
+        std::size_t stop = at + length;
+        if (stop > text.size() || (stop < text.size() && !IsSeparator(text[stop]))) continue;
+        auto hit = index_.find(text.substr(at, length));
+        if (hit == index_.end()) continue;
+        phrase_end = stop;
         index = hit->second;
-      }
-    }
-    if (phrase_end == 0) {
-      auto hit = index_.find(text.substr(at, end - at));
-      if (hit != index_.end()) {
-        phrase_end = end;
-        index = hit->second;
+        break;
       }
     }
     if (phrase_end == 0) {

@@ -33,7 +33,8 @@ std::vector<std::string> ChoosePhrases(const HelpModel& model,
                                        std::size_t max_phrases = kMaxPhrases);
 
 // Replaces phrases in LinkData2 bytes. Words are separated by spaces (and
-// NULs); a phrase replaces a whole word, or two words and the space between.
+// NULs); a phrase replaces whole words and the spaces between them, the
+// longest phrase that starts at a word first.
 class PhraseEncoder {
  public:
   explicit PhraseEncoder(const std::vector<std::string>& phrases);
@@ -50,6 +51,8 @@ class PhraseEncoder {
  private:
   std::vector<std::string> phrases_;
   std::unordered_map<std::string_view, std::size_t> index_;
+  // The lengths of the phrases that start with each word, longest first.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> lengths_;
 };
 
 // The content of |Phrases, 3.1 layout: count, 0x0100, the decoded size of the
