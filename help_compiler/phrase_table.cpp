@@ -5,8 +5,15 @@
 
 #include "help_compiler/byte_writer.h"
 #include "help_compiler/lz77.h"
+#include "help_compiler/topic_layout.h"
 
 namespace {
+
+// Below this many bytes of text the choice is measured (see ChoosePhrases).
+constexpr std::size_t kMeasuredChoiceBelow = 256 << 10;
+// The lengths from which strings are tried whole as phrases, longest first.
+constexpr std::size_t kLongStringLengths[] = {100, 60, 40, 30, 25, 20, 15, 10};
+constexpr std::size_t kInternalFileHeader = 9;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\0'; }
 
@@ -163,10 +170,11 @@ void CountModel(const HelpModel& model, PhraseCounter& counter) {
 
 }  // namespace
 
+namespace {
+
 // Two passes over the sample: every word and pair, then the best twice as
 // many as will be kept, counted as coding would use them.
-std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_phrases) {
-  max_phrases = std::min(max_phrases, kMaxPhrases);
+std::vector<std::string> ChooseWordPhrases(const HelpModel& model, std::size_t max_phrases) {
   PhraseCounter counter;
   CountModel(model, counter);
   counter.Recount(counter.Best(2 * max_phrases, nullptr));
@@ -174,8 +182,101 @@ std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_p
   std::unordered_set<std::string> words;
   for (const std::string& phrase : counter.Best(max_phrases, nullptr))
     if (phrase.find(' ') == std::string::npos) words.insert(phrase);
-  std::vector<std::string> phrases = counter.Best(max_phrases, &words);
+  return counter.Best(max_phrases, &words);
+}
+
+// The strings of LinkData2 that the model's text becomes, in its order,
+// until `limit` bytes.
+class TextStrings {
+ public:
+  explicit TextStrings(std::size_t limit) : limit_(limit) {}
+
+  bool Full() const { return size_ >= limit_; }
+  const std::vector<std::string_view>& strings() const { return strings_; }
+
+  void Add(const HelpModel& model) {
+    for (const Topic& topic : model.topics) {
+      if (topic.title) Add(topic.title->text);
+      for (const SourceText& macro : topic.entry_macros) Add(macro.text);
+      Add(topic.paragraphs);
+      if (Full()) return;
+    }
+  }
+
+ private:
+  void Add(const std::vector<Paragraph>& paragraphs) {
+    for (const Paragraph& paragraph : paragraphs) {
+      for (const Inline& piece : paragraph.content)
+        if (piece.kind == InlineKind::Text) Add(piece.text);
+      for (const TableRow& row : paragraph.table_row)
+        for (const std::vector<Paragraph>& cell : row.cells) Add(cell);
+    }
+  }
+
+  void Add(std::string_view text) {
+    size_ += text.size();
+    strings_.push_back(text);
+  }
+
+  std::size_t limit_;
+  std::size_t size_ = 0;
+  std::vector<std::string_view> strings_;
+};
+
+// The bytes that |TOPIC and |Phrases take with `phrases`: whole blocks,
+// and the phrase file with its header.
+std::size_t StoredSize(const HelpModel& model, const std::vector<std::string>& phrases) {
+  PhraseEncoder encoder(phrases);
+  Diagnostics diagnostics;
+  TopicLayout layout = LayOutTopics(model, BrowseLinks{}, diagnostics, TopicBlockCoding::Lz77, 1,
+                                    phrases.empty() ? nullptr : &encoder);
+  std::size_t size = layout.blocks.size() * kTopicBlockSize;
+  return phrases.empty() ? size : size + PhrasesFile(phrases).size() + kInternalFileHeader;
+}
+
+// Of the text's strings, those of at least `shortest` bytes, as phrases in
+// the text's order: each used once, but stored in |Phrases, whose LZ77 code
+// runs on through all of them, where in |TOPIC it starts again with every
+// block and shares its window with the records.
+std::vector<std::string> LongStrings(const std::vector<std::string_view>& strings, std::size_t shortest,
+                                     std::size_t max_phrases) {
+  std::vector<std::string> phrases;
+  std::unordered_set<std::string_view> seen;
+  std::size_t size = 0;
+  for (std::string_view text : strings) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.size() < shortest || !Usable(text) || !seen.insert(text).second) continue;
+    if (phrases.size() == max_phrases || size + text.size() + 2 > kMaxPhraseTextSize) break;
+    size += text.size() + 2;
+    phrases.emplace_back(text);
+  }
   return phrases;
+}
+
+}  // namespace
+
+// Short help text: of the word phrases and of the long strings of several
+// lengths, the choice that stores the text in the fewest bytes, measured
+// by laying the topics out with each.
+std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_phrases) {
+  max_phrases = std::min(max_phrases, kMaxPhrases);
+  std::vector<std::string> words = ChooseWordPhrases(model, max_phrases);
+  TextStrings text(kMeasuredChoiceBelow);
+  text.Add(model);
+  if (text.Full() || words.empty()) return words;
+  std::vector<std::string> best = words;
+  std::size_t best_size = StoredSize(model, words);
+  for (std::size_t shortest : kLongStringLengths) {
+    std::vector<std::string> strings = LongStrings(text.strings(), shortest, max_phrases);
+    if (strings.empty()) continue;
+    std::size_t size = StoredSize(model, strings);
+    if (size < best_size) {
+      best_size = size;
+      best = std::move(strings);
+    }
+  }
+  return best;
 }
 
 PhraseEncoder::PhraseEncoder(const std::vector<std::string>& phrases) : phrases_(phrases) {

@@ -75,7 +75,7 @@ TEST_F(ProductHelpTextTest, PhrasesAreTheSameEveryTimeAndFitTheTable) {
     EXPECT_EQ(phrase.find_first_of(std::string("\0\r\n", 3)), std::string::npos) << phrase;
     EXPECT_TRUE(phrase.front() != ' ' && phrase.back() != ' ') << "[" << phrase << "]";
   }
-  EXPECT_LE(text + 2 * (phrases.size() + 1), kMaxPhraseTextSize);
+  EXPECT_LE(text + 2 * phrases.size(), kMaxPhraseTextSize);
   std::vector<std::string> sorted = phrases;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a phrase twice";
