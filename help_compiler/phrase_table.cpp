@@ -14,6 +14,7 @@ constexpr std::size_t kMeasuredChoiceBelow = 256 << 10;
 // The lengths from which strings are tried whole as phrases, longest first.
 constexpr std::size_t kLongStringLengths[] = {100, 60, 40, 30, 25, 20, 15, 10};
 constexpr std::size_t kInternalFileHeader = 9;
+constexpr std::size_t kLastBlockMargin = 128;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\0'; }
 
@@ -172,13 +173,15 @@ void CountModel(const HelpModel& model, PhraseCounter& counter) {
 
 namespace {
 
-// Two passes over the sample: every word and pair, then the best twice as
-// many as will be kept, counted as coding would use them.
-std::vector<std::string> ChooseWordPhrases(const HelpModel& model, std::size_t max_phrases) {
+// Two passes over the sample that `count` gives the counter: every word and
+// pair, then the best twice as many as will be kept, counted as coding
+// would use them.
+template <typename Count>
+std::vector<std::string> ChooseWordPhrases(Count count, std::size_t max_phrases) {
   PhraseCounter counter;
-  CountModel(model, counter);
+  count(counter);
   counter.Recount(counter.Best(2 * max_phrases, nullptr));
-  CountModel(model, counter);
+  count(counter);
   std::unordered_set<std::string> words;
   for (const std::string& phrase : counter.Best(max_phrases, nullptr))
     if (phrase.find(' ') == std::string::npos) words.insert(phrase);
@@ -224,56 +227,97 @@ class TextStrings {
 };
 
 // The bytes that |TOPIC and |Phrases take with `phrases`: whole blocks,
-// and the phrase file with its header.
+// and the phrase file with its header. The layout here leaves out what the
+// model does not say (pictures' sizes, windows, browse sequences), a few
+// bytes a block: a last block that it fills to within kLastBlockMargin is
+// counted as the two it may take.
 std::size_t StoredSize(const HelpModel& model, const std::vector<std::string>& phrases) {
   PhraseEncoder encoder(phrases);
   Diagnostics diagnostics;
   TopicLayout layout = LayOutTopics(model, BrowseLinks{}, diagnostics, TopicBlockCoding::Lz77, 1,
                                     phrases.empty() ? nullptr : &encoder);
-  std::size_t size = layout.blocks.size() * kTopicBlockSize;
+  std::size_t blocks = layout.blocks.size();
+  if (blocks > 0 && layout.blocks.back().code.size() + kLastBlockMargin > kRawBlockCapacity) ++blocks;
+  std::size_t size = blocks * kTopicBlockSize;
   return phrases.empty() ? size : size + PhrasesFile(phrases).size() + kInternalFileHeader;
 }
 
 // Of the text's strings, those of at least `shortest` bytes, as phrases in
 // the text's order: each used once, but stored in |Phrases, whose LZ77 code
 // runs on through all of them, where in |TOPIC it starts again with every
-// block and shares its window with the records.
+// block and shares its window with the records. `rest` gets the others.
 std::vector<std::string> LongStrings(const std::vector<std::string_view>& strings, std::size_t shortest,
-                                     std::size_t max_phrases) {
+                                     std::size_t max_phrases, std::vector<std::string_view>& rest) {
   std::vector<std::string> phrases;
   std::unordered_set<std::string_view> seen;
   std::size_t size = 0;
-  for (std::string_view text : strings) {
+  rest.clear();
+  for (std::string_view string : strings) {
+    std::string_view text = string;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.size() < shortest || !Usable(text) || !seen.insert(text).second) continue;
-    if (phrases.size() == max_phrases || size + text.size() + 2 > kMaxPhraseTextSize) break;
+    if (seen.count(text)) continue;
+    if (text.size() < shortest || !Usable(text) || phrases.size() == max_phrases ||
+        size + text.size() + 2 > kMaxPhraseTextSize) {
+      rest.push_back(string);
+      continue;
+    }
+    seen.insert(text);
     size += text.size() + 2;
     phrases.emplace_back(text);
   }
   return phrases;
 }
 
+// The word phrases of `rest` (the best `share` of them), then `strings`,
+// within the table's limits.
+std::vector<std::string> WordsAndStrings(const std::vector<std::string>& words, std::size_t share,
+                                         const std::vector<std::string>& strings, std::size_t max_phrases) {
+  std::vector<std::string> phrases(words.begin(), words.begin() + std::min(share, words.size()));
+  std::unordered_set<std::string_view> seen(phrases.begin(), phrases.end());
+  std::size_t size = 0;
+  for (const std::string& phrase : phrases) size += phrase.size() + 2;
+  for (const std::string& string : strings) {
+    if (phrases.size() == max_phrases || size + string.size() + 2 > kMaxPhraseTextSize) break;
+    if (seen.count(string)) continue;
+    size += string.size() + 2;
+    phrases.push_back(string);
+  }
+  return phrases;
+}
+
 }  // namespace
 
-// Short help text: of the word phrases and of the long strings of several
-// lengths, the choice that stores the text in the fewest bytes, measured
-// by laying the topics out with each.
+// Short help text: of the word phrases, and of the long strings of several
+// lengths whole with the word phrases of the rest (all, half or none), the
+// choice that stores the text in the fewest bytes, measured by laying the
+// topics out with each.
 std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_phrases) {
   max_phrases = std::min(max_phrases, kMaxPhrases);
-  std::vector<std::string> words = ChooseWordPhrases(model, max_phrases);
+  std::vector<std::string> words =
+      ChooseWordPhrases([&model](PhraseCounter& counter) { CountModel(model, counter); }, max_phrases);
   TextStrings text(kMeasuredChoiceBelow);
   text.Add(model);
   if (text.Full() || words.empty()) return words;
   std::vector<std::string> best = words;
   std::size_t best_size = StoredSize(model, words);
+  std::vector<std::string_view> rest;
   for (std::size_t shortest : kLongStringLengths) {
-    std::vector<std::string> strings = LongStrings(text.strings(), shortest, max_phrases);
+    std::vector<std::string> strings = LongStrings(text.strings(), shortest, max_phrases, rest);
     if (strings.empty()) continue;
-    std::size_t size = StoredSize(model, strings);
-    if (size < best_size) {
-      best_size = size;
-      best = std::move(strings);
+    std::vector<std::string> rest_words = ChooseWordPhrases(
+        [&rest](PhraseCounter& counter) {
+          for (std::string_view string : rest) counter.Add(string);
+        },
+        max_phrases);
+    for (std::size_t share : {std::size_t{0}, rest_words.size() / 2, rest_words.size()}) {
+      std::vector<std::string> phrases = WordsAndStrings(rest_words, share, strings, max_phrases);
+      std::size_t size = StoredSize(model, phrases);
+      if (size < best_size) {
+        best_size = size;
+        best = std::move(phrases);
+      }
+      if (rest_words.empty()) break;
     }
   }
   return best;
