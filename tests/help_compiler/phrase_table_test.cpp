@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,9 +40,9 @@ HelpFile Read(const std::string& bytes) {
   return read.file ? *read.file : HelpFile{};
 }
 
-// The product's manual, compiled by the build's quillmark from docs/, as
-// the help compiler reads it.
-class ProductHelpTextTest : public FolderTest {
+// One of the product's help files (its metascript's name), compiled by the
+// build's quillmark from docs/, as the help compiler reads it.
+class ProductHelpTextTest : public FolderTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(QUILLMARK_SOURCE_DIR) / "docs")) {
@@ -49,10 +50,12 @@ class ProductHelpTextTest : public FolderTest {
       if (extension == ".src" || extension == ".h" || extension == ".bmp")
         fs::copy_file(entry.path(), entry.path().filename());
     }
-    RunResult compile = RunProgram("quillmark", "compile quilmk31");
+    std::string name = GetParam();
+    RunResult compile = RunProgram("quillmark", "compile " + name);
     ASSERT_EQ(compile.status, 0) << compile.err;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     Diagnostics diagnostics;
-    ASSERT_TRUE(ReadProjectFile("QUILMK31.HPJ", project, diagnostics));
+    ASSERT_TRUE(ReadProjectFile(name + ".HPJ", project, diagnostics));
     for (const ProjectName& file : project.topic_files) ReadTopicFile(file.path, file.name, model, diagnostics);
     SelectBuildTopics(project, model, diagnostics);
     ASSERT_EQ(diagnostics.ErrorCount(), 0u);
@@ -63,7 +66,7 @@ class ProductHelpTextTest : public FolderTest {
   HelpModel model;
 };
 
-TEST_F(ProductHelpTextTest, PhrasesAreTheSameEveryTimeAndFitTheTable) {
+TEST_P(ProductHelpTextTest, PhrasesAreTheSameEveryTimeAndFitTheTable) {
   std::vector<std::string> phrases = ChoosePhrases(model);
   ASSERT_FALSE(phrases.empty());
   EXPECT_EQ(phrases, ChoosePhrases(model));
@@ -83,9 +86,9 @@ TEST_F(ProductHelpTextTest, PhrasesAreTheSameEveryTimeAndFitTheTable) {
   EXPECT_EQ(ReadPhraseFileText(PhraseFileText(phrases)), phrases);
 }
 
-// The manual with its phrases is smaller than with LZ77 alone, and reads the
-// same: every title, macro and text.
-TEST_F(ProductHelpTextTest, PhrasesMakeTheManualSmallerAndItReadsTheSame) {
+// The help file with its phrases is smaller than with LZ77 alone, and reads
+// the same: every title, macro and text.
+TEST_P(ProductHelpTextTest, PhrasesMakeTheFileSmallerAndItReadsTheSame) {
   std::vector<std::string> phrases = ChoosePhrases(model);
   std::string medium = Build(project, model, Compression::Medium, {});
   std::string high = Build(project, model, Compression::High, phrases);
@@ -101,6 +104,26 @@ TEST_F(ProductHelpTextTest, PhrasesMakeTheManualSmallerAndItReadsTheSame) {
     EXPECT_EQ(plain.topics[t].macros, coded.topics[t].macros) << t;
     EXPECT_EQ(TopicText(plain.topics[t]), TopicText(coded.topics[t])) << t;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProductHelpFiles, ProductHelpTextTest, ::testing::Values("quilmk31", "qlkshell"));
+
+// Phrases of several words: the longest that starts at a word is coded,
+// and only where it ends with a word.
+TEST(PhraseEncoder, CodesTheLongestPhraseOfWholeWords) {
+  // Indices: 0 "help", 1 "the help", 2 "the help file", 3 "file is".
+  PhraseEncoder encoder({"help", "the help", "the help file", "file is"});
+  struct Case {
+    std::string text;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"the help file is", std::string("\x01\x05", 2) + "is"},
+      {"the help files", std::string("\x01\x03", 2) + "files"},  // "file" ends no word here
+      {"see the help", "see " + std::string("\x01\x02", 2)},
+      {std::string("the help\0file is", 16), std::string("\x01\x02\0\x01\x06", 5)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encoder.Encode(c.text), c.stored) << c.text;
 }
 
 // Sentences of words drawn from a small vocabulary, the same every run: each
