@@ -1,6 +1,7 @@
 #include "help_compiler/phrase_table.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "help_compiler/byte_writer.h"
@@ -350,14 +351,23 @@ std::string PhraseEncoder::Encode(std::string_view text) const {
     std::size_t index = 0;
     auto starting = lengths_.find(text.substr(at, end - at));
     if (starting != lengths_.end()) {
-      for (std::size_t length : starting->second) {
-        std::size_t stop = at + length;
-        if (stop > text.size() || (stop < text.size() && !IsSeparator(text[stop]))) continue;
-        auto hit = index_.find(text.substr(at, length));
-        if (hit == index_.end()) continue;
-        phrase_end = stop;
-        index = hit->second;
-        break;
+      // Only where a word ends can a phrase end: the lengths of the phrases
+      // are looked up at the ends of this word and the next ones, up to the
+      // longest phrase, and the longest found is taken.
+      const std::vector<std::size_t>& lengths = starting->second;
+      for (std::size_t stop = end;;) {
+        std::size_t length = stop - at;
+        if (std::binary_search(lengths.begin(), lengths.end(), length, std::greater<>())) {
+          auto hit = index_.find(text.substr(at, length));
+          if (hit != index_.end()) {
+            phrase_end = stop;
+            index = hit->second;
+          }
+        }
+        std::size_t next = stop;
+        while (next < text.size() && text[next] == ' ') ++next;
+        if (next == stop || next == text.size() || text[next] == '\0' || next - at >= lengths.front()) break;
+        stop = WordEnd(text, next);
       }
     }
     if (phrase_end == 0) {
