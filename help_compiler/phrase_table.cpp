@@ -1,7 +1,6 @@
 #include "help_compiler/phrase_table.h"
 
 #include <algorithm>
-#include <functional>
 #include <unordered_set>
 
 #include "help_compiler/byte_writer.h"
@@ -329,9 +328,10 @@ PhraseEncoder::PhraseEncoder(const std::vector<std::string>& phrases) : phrases_
   for (std::size_t i = 0; i < phrases_.size(); ++i) {
     std::string_view phrase = phrases_[i];
     if (!index_.emplace(phrase, i).second) continue;
-    lengths_[phrase.substr(0, phrase.find(' '))].push_back(phrase.size());
+    starting_[phrase.substr(0, phrase.find(' '))].emplace_back(phrase.size(), i);
   }
-  for (auto& [word, lengths] : lengths_) std::sort(lengths.rbegin(), lengths.rend());
+  for (auto& [word, phrases] : starting_)
+    std::sort(phrases.begin(), phrases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 }
 
 std::string PhraseEncoder::Encode(std::string_view text) const {
@@ -349,24 +349,26 @@ std::string PhraseEncoder::Encode(std::string_view text) const {
     // The longest phrase that begins with this word and ends with a word.
     std::size_t phrase_end = 0;
     std::size_t index = 0;
-    auto starting = lengths_.find(text.substr(at, end - at));
-    if (starting != lengths_.end()) {
-      // Only where a word ends can a phrase end: the lengths of the phrases
-      // are looked up at the ends of this word and the next ones, up to the
+    auto starting = starting_.find(text.substr(at, end - at));
+    if (starting != starting_.end()) {
+      // Only where a word ends can a phrase end: the phrases of that length
+      // are compared at the ends of this word and the next ones, up to the
       // longest phrase, and the longest found is taken.
-      const std::vector<std::size_t>& lengths = starting->second;
+      const auto& phrases = starting->second;
+      std::size_t longest = phrases.front().first;
       for (std::size_t stop = end;;) {
         std::size_t length = stop - at;
-        if (std::binary_search(lengths.begin(), lengths.end(), length, std::greater<>())) {
-          auto hit = index_.find(text.substr(at, length));
-          if (hit != index_.end()) {
-            phrase_end = stop;
-            index = hit->second;
-          }
+        auto same = std::equal_range(phrases.begin(), phrases.end(), std::make_pair(length, std::size_t{0}),
+                                     [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto p = same.first; p != same.second; ++p) {
+          if (text.compare(at, length, phrases_[p->second]) != 0) continue;
+          phrase_end = stop;
+          index = p->second;
+          break;
         }
         std::size_t next = stop;
         while (next < text.size() && text[next] == ' ') ++next;
-        if (next == stop || next == text.size() || text[next] == '\0' || next - at >= lengths.front()) break;
+        if (next == stop || next == text.size() || text[next] == '\0' || next - at >= longest) break;
         stop = WordEnd(text, next);
       }
     }

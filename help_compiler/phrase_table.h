@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "help_compiler/help_model.h"
@@ -51,8 +52,9 @@ class PhraseEncoder {
  private:
   std::vector<std::string> phrases_;
   std::unordered_map<std::string_view, std::size_t> index_;
-  // The lengths of the phrases that start with each word, longest first.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> lengths_;
+  // The phrases that start with each word: their lengths and indices,
+  // longest first.
+  std::unordered_map<std::string_view, std::vector<std::pair<std::size_t, std::size_t>>> starting_;
 };
 
 // The content of |Phrases, 3.1 layout: count, 0x0100, the decoded size of the
