@@ -9,8 +9,6 @@
 
 namespace {
 
-// Below this many bytes of text the choice is measured (see ChoosePhrases).
-constexpr std::size_t kMeasuredChoiceBelow = 256 << 10;
 // The lengths from which strings are tried whole as phrases, longest first.
 constexpr std::size_t kLongStringLengths[] = {100, 60, 40, 30, 25, 20, 15, 10};
 constexpr std::size_t kInternalFileHeader = 9;

@@ -27,9 +27,17 @@ constexpr std::size_t kMinPhraseLength = 2;
 // Only the first kPhraseSampleSize bytes of text are counted, so that time
 // stays linear and memory bounded on large projects. The result runs from
 // the phrase that saves most down: the most used codes then share their
-// first byte, and LZ77 finds more of them again. The same text always gives
-// the same phrases.
+// first byte, and LZ77 finds more of them again.
+//
+// A model of less than kMeasuredChoiceBelow bytes of text is taken for the
+// whole text: the topics are laid out with these phrases and with others
+// (its long strings whole, with the word phrases of the rest), and the
+// choice that takes fewest bytes is kept. A caller that gives a part of a
+// larger project's text gives at least this much of it.
+//
+// The same text always gives the same phrases.
 constexpr std::size_t kPhraseSampleSize = 4 << 20;
+constexpr std::size_t kMeasuredChoiceBelow = 256 << 10;
 std::vector<std::string> ChoosePhrases(const HelpModel& model,
                                        std::size_t max_phrases = kMaxPhrases);
 
