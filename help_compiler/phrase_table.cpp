@@ -271,8 +271,9 @@ std::vector<std::string> LongStrings(const std::vector<std::string_view>& string
 // within the table's limits.
 std::vector<std::string> WordsAndStrings(const std::vector<std::string>& words, std::size_t share,
                                          const std::vector<std::string>& strings, std::size_t max_phrases) {
-  std::vector<std::string> phrases(words.begin(), words.begin() + std::min(share, words.size()));
-  std::unordered_set<std::string_view> seen(phrases.begin(), phrases.end());
+  auto end = words.begin() + std::min(share, words.size());
+  std::vector<std::string> phrases(words.begin(), end);
+  std::unordered_set<std::string_view> seen(words.begin(), end);  // not in `phrases`, which grows
   std::size_t size = 0;
   for (const std::string& phrase : phrases) size += phrase.size() + 2;
   for (const std::string& string : strings) {
