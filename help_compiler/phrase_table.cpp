@@ -167,10 +167,6 @@ void CountModel(const HelpModel& model, PhraseCounter& counter) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Two passes over the sample that `count` gives the counter: every word and
 // pair, then the best twice as many as will be kept, counted as coding
 // would use them.
@@ -297,7 +293,7 @@ std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_p
       ChooseWordPhrases([&model](PhraseCounter& counter) { CountModel(model, counter); }, max_phrases);
   TextStrings text(kMeasuredChoiceBelow);
   text.Add(model);
-  if (text.Full() || words.empty()) return words;
+  if (text.Full()) return words;
   std::vector<std::string> best = words;
   std::size_t best_size = StoredSize(model, words);
   std::vector<std::string_view> rest;
