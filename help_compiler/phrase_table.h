@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "help_compiler/help_model.h"
@@ -21,16 +22,28 @@ constexpr std::size_t kMinPhraseLength = 2;
 // Counts the words and pairs of words of the text, then the best of them
 // again as coding would use them (a pair's words are not counted where the
 // pair is used), and keeps those that save most: uses × (length − 1), a code
-// standing for the phrase and its space, less the phrase's own size.
+// standing for the phrase and its space, less the phrase's own size; a pair
+// of words that are phrases themselves saves one code a use.
 // Only the first kPhraseSampleSize bytes of text are counted, so that time
-// stays linear and memory bounded on large projects; the result is sorted
-// by bytes, and the same text always gives the same phrases.
+// stays linear and memory bounded on large projects. The result runs from
+// the phrase that saves most down: the most used codes then share their
+// first byte, and LZ77 finds more of them again.
+//
+// A model of less than kMeasuredChoiceBelow bytes of text is taken for the
+// whole text: the topics are laid out with these phrases and with others
+// (its long strings whole, with the word phrases of the rest), and the
+// choice that takes fewest bytes is kept. A caller that gives a part of a
+// larger project's text gives at least this much of it.
+//
+// The same text always gives the same phrases.
 constexpr std::size_t kPhraseSampleSize = 4 << 20;
+constexpr std::size_t kMeasuredChoiceBelow = 256 << 10;
 std::vector<std::string> ChoosePhrases(const HelpModel& model,
                                        std::size_t max_phrases = kMaxPhrases);
 
 // Replaces phrases in LinkData2 bytes. Words are separated by spaces (and
-// NULs); a phrase replaces a whole word, or two words and the space between.
+// NULs); a phrase replaces whole words and the spaces between them, the
+// longest phrase that starts at a word first.
 class PhraseEncoder {
  public:
   explicit PhraseEncoder(const std::vector<std::string>& phrases);
@@ -47,6 +60,9 @@ class PhraseEncoder {
  private:
   std::vector<std::string> phrases_;
   std::unordered_map<std::string_view, std::size_t> index_;
+  // The phrases that start with each word: their lengths and indices,
+  // longest first.
+  std::unordered_map<std::string_view, std::vector<std::pair<std::size_t, std::size_t>>> starting_;
 };
 
 // The content of |Phrases, 3.1 layout: count, 0x0100, the decoded size of the
@@ -55,10 +71,10 @@ class PhraseEncoder {
 std::string PhrasesFile(const std::vector<std::string>& phrases);
 
 // The phrase file beside the project (GUIDE.PH): the phrases as plain text,
-// one a line (CR LF), sorted by bytes.
+// one a line (CR LF), in the table's order.
 std::string PhraseFileText(const std::vector<std::string>& phrases);
 
 // Reads a phrase file: one phrase a line (LF or CR LF); empty lines, lines
 // shorter than a phrase can be, and those beyond the table's limits are
-// left out; the rest sorted by bytes without repeats.
+// left out; the rest in their order, without repeats.
 std::vector<std::string> ReadPhraseFileText(std::string_view text);

@@ -57,12 +57,14 @@ HelpFile Build(const HelpModel& model, Compression compression) {
   return read.file ? *read.file : HelpFile{};
 }
 
-TEST(ChoosePhrases, KeepsRepeatedWordsAndPairsSortedAndTheSameEveryTime) {
+TEST(ChoosePhrases, KeepsRepeatedWordsAndPairsTheSameEveryTime) {
   HelpModel model = ModelOf(RepetitiveTopicFile(40));
   std::vector<std::string> phrases = ChoosePhrases(model);
   ASSERT_FALSE(phrases.empty());
   EXPECT_EQ(phrases, ChoosePhrases(ModelOf(RepetitiveTopicFile(40))));
-  EXPECT_TRUE(std::is_sorted(phrases.begin(), phrases.end()));
+  std::vector<std::string> unique = phrases;
+  std::sort(unique.begin(), unique.end());
+  EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << "a phrase twice";
   // "compiler" comes back in every topic: alone or in a pair, it is coded.
   EXPECT_TRUE(std::any_of(phrases.begin(), phrases.end(),
                           [](const std::string& p) { return p.find("compiler") != std::string::npos; }));
@@ -135,11 +137,11 @@ TEST(PhraseFileText, ReadsWhatTheBuildWrites) {
   EXPECT_EQ(ReadPhraseFileText(PhraseFileText(phrases)), phrases);
 }
 
-TEST(PhraseFileText, TakesLinesInAnyOrderAndLeavesOutWhatCannotBeAPhrase) {
+TEST(PhraseFileText, KeepsTheLinesOrderAndLeavesOutWhatCannotBeAPhrase) {
   // LF and CR LF lines, unsorted, repeated, empty, too short, and one with
   // a byte that a reader would take for a code.
   std::string text = "the help\nfile\r\n\na\nfile\n\x03odd\nHelp Compiler";
-  EXPECT_EQ(ReadPhraseFileText(text), (std::vector<std::string>{"Help Compiler", "file", "the help"}));
+  EXPECT_EQ(ReadPhraseFileText(text), (std::vector<std::string>{"the help", "file", "Help Compiler"}));
 }
 
 // HIGH is never larger than MEDIUM: where the phrases cost more than they
