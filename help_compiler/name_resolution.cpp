@@ -82,6 +82,10 @@ std::uint64_t OrderPrefix(std::string_view order) {
   return prefix;
 }
 
+// The topics' footnotes lie apart in memory, each a wait for it when the
+// topics are walked: the walks ask for those of a topic this far ahead.
+constexpr std::size_t kLookAhead = 8;
+
 MessagePlace TopicPlace(const Topic& topic, int source_line) {
   return {topic.file, 0, topic.number, source_line ? source_line : topic.source_line};
 }
@@ -116,16 +120,18 @@ class Resolver {
     return slot->topic;
   }
 
-  // Adds `name` for `topic`; reports and returns false when it cannot be.
-  bool Define(const std::string& name, int topic, const MessagePlace& place) {
+  // Adds `name` for `topic`; reports at place() and returns false when it
+  // cannot be.
+  template <typename Place>
+  bool Define(const std::string& name, int topic, const Place& place) {
     using namespace topic_message;
     if (name.size() > kMaxContextLength) {
-      diagnostics_.Warning(kContextTooLong, kContextTooLongLevel, place,
+      diagnostics_.Warning(kContextTooLong, kContextTooLongLevel, place(),
                            "context string longer than 255 characters: '" + name.substr(0, 32) + "...'");
       return false;
     }
     if (!IsValidContextString(name)) {
-      diagnostics_.Warning(kContextInvalid, kContextInvalidLevel, place,
+      diagnostics_.Warning(kContextInvalid, kContextInvalidLevel, place(),
                            "invalid context string '" + name + "'");
       return false;
     }
@@ -133,10 +139,10 @@ class Resolver {
     auto [slot, added] = defined_.Add(hash, name, topic);
     if (!added) {
       if (EqualIgnoringCase(slot->name, name))
-        diagnostics_.Warning(kContextRepeated, kContextRepeatedLevel, place,
+        diagnostics_.Warning(kContextRepeated, kContextRepeatedLevel, place(),
                              "context string '" + name + "' already used");
       else
-        diagnostics_.Warning(kHashConflict, kHashConflictLevel, place,
+        diagnostics_.Warning(kHashConflict, kHashConflictLevel, place(),
                              "hash conflict between '" + slot->name + "' and '" + name + "'");
       return false;
     }
@@ -145,10 +151,12 @@ class Resolver {
   }
 
   void DefineContextStrings() {
-    for (std::size_t t = 0; t < model_.topics.size(); ++t) {
-      const Topic& topic = model_.topics[t];
+    const std::vector<Topic>& topics = model_.topics;
+    for (std::size_t t = 0; t < topics.size(); ++t) {
+      if (t + kLookAhead < topics.size()) __builtin_prefetch(topics[t + kLookAhead].context_strings.data());
+      const Topic& topic = topics[t];
       for (const SourceText& context : topic.context_strings)
-        Define(context.text, static_cast<int>(t), TopicPlace(topic, context.source_line));
+        Define(context.text, static_cast<int>(t), [&] { return TopicPlace(topic, context.source_line); });
     }
   }
 
@@ -162,7 +170,7 @@ class Resolver {
                                  "', which no topic defines");
         continue;
       }
-      Define(alias.context, topic, place);
+      Define(alias.context, topic, [&] { return place; });
     }
   }
 
@@ -233,6 +241,7 @@ class Resolver {
     // not matter.
     std::unordered_map<std::string_view, std::vector<Step>> sequences;
     for (std::size_t t = 0; t < n; ++t) {
+      if (t + kLookAhead < n) __builtin_prefetch(model_.topics[t + kLookAhead].browse.data());
       const Topic& topic = model_.topics[t];
       if (topic.browse.empty()) continue;
       std::string_view value = topic.browse.front().text;
