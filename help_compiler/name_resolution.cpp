@@ -22,15 +22,15 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // The names defined so far by their hash, at most one a hash. Open
-// addressing with each name kept in its slot (most are short enough to sit
-// there whole), so that a look-up, made for every jump of the text, touches
-// one place in memory.
+// addressing in small slots, the names' bytes one after another beside
+// them: a look-up, made for every jump of the text, touches little memory.
 class DefinitionTable {
  public:
   struct Slot {
     std::int32_t hash = 0;
     int topic = -1;  // -1: empty
-    std::string name;
+    std::uint32_t name_at = 0;
+    std::uint32_t name_size = 0;
   };
 
   explicit DefinitionTable(std::size_t expected) { Resize(expected); }
@@ -41,13 +41,16 @@ class DefinitionTable {
     return slot.topic < 0 ? nullptr : &slot;
   }
 
+  std::string_view Name(const Slot& slot) const { return {names_.data() + slot.name_at, slot.name_size}; }
+
   // Defines `name` under its `hash` unless the hash is taken; the slot that
   // holds the hash, and whether it was added.
   std::pair<const Slot*, bool> Add(std::int32_t hash, std::string_view name, int topic) {
     if (2 * (count_ + 1) > slots_.size()) Resize(2 * (count_ + 1));
     Slot& slot = slots_[Place(hash)];
     if (slot.topic >= 0) return {&slot, false};
-    slot = {hash, topic, std::string(name)};
+    slot = {hash, topic, static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())};
+    names_ += name;
     ++count_;
     return {&slot, true};
   }
@@ -65,11 +68,12 @@ class DefinitionTable {
     std::size_t size = 16;
     while (size < 2 * expected) size *= 2;
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-    for (Slot& slot : old)
-      if (slot.topic >= 0) slots_[Place(slot.hash)] = std::move(slot);
+    for (const Slot& slot : old)
+      if (slot.topic >= 0) slots_[Place(slot.hash)] = slot;
   }
 
   std::vector<Slot> slots_;
+  std::string names_;
   std::size_t count_ = 0;
 };
 
@@ -116,7 +120,7 @@ class Resolver {
   // A name's topic, or -1.
   int Find(std::string_view name) const {
     const DefinitionTable::Slot* slot = defined_.Find(ContextHash(name));
-    if (slot == nullptr || !EqualIgnoringCase(slot->name, name)) return -1;
+    if (slot == nullptr || !EqualIgnoringCase(defined_.Name(*slot), name)) return -1;
     return slot->topic;
   }
 
@@ -138,12 +142,12 @@ class Resolver {
     std::int32_t hash = ContextHash(name);
     auto [slot, added] = defined_.Add(hash, name, topic);
     if (!added) {
-      if (EqualIgnoringCase(slot->name, name))
+      if (EqualIgnoringCase(defined_.Name(*slot), name))
         diagnostics_.Warning(kContextRepeated, kContextRepeatedLevel, place(),
                              "context string '" + name + "' already used");
       else
         diagnostics_.Warning(kHashConflict, kHashConflictLevel, place(),
-                             "hash conflict between '" + slot->name + "' and '" + name + "'");
+                             "hash conflict between '" + std::string(defined_.Name(*slot)) + "' and '" + name + "'");
       return false;
     }
     result_.contexts.push_back({hash, topic});
