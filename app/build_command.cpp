@@ -47,10 +47,15 @@ std::string BuildMessageLine(const Message& message, const std::string& topic_fi
   const MessagePlace& place = message.place;
   if (place.source_line > 0 && SameName(place.file, topic_file)) {
     if (auto script = lines.Find(static_cast<size_t>(place.source_line), QuotedName(message.text))) {
+      // Appended piece by piece: g++ 12 warns (-Wrestrict) of ":" + text.
       std::string line(script->file);
-      line += ":" + std::to_string(script->line) + ": ";
+      line += ':';
+      line += std::to_string(script->line);
+      line += ": ";
       line += message.message_class == MessageClass::Error ? "error " : "warning ";
-      return line + std::to_string(message.number) + ": " + message.text;
+      line += std::to_string(message.number);
+      line += ": ";
+      return line + message.text;
     }
   }
   return FormatMessage(message);
@@ -77,9 +82,8 @@ int BuildHelp(const std::optional<std::string>& source, bool warnings_are_errors
   HelpCompileOptions options;
   options.warnings_are_errors = warnings_are_errors;
   HelpCompileOutcome outcome = CompileHelpProject(names.HPJFilename, diagnostics, options);
-  for (const Message& message : diagnostics.Messages()) {
-    std::fprintf(stderr, "%s\n", BuildMessageLine(message, names.OutFilename, lines).c_str());
-  }
+  WriteLines(stderr, diagnostics.Messages(),
+             [&](const Message& message) { return BuildMessageLine(message, names.OutFilename, lines); });
   PrintOutcome(outcome);
   return outcome.status;
 }

@@ -1,25 +1,15 @@
 #include "help_compiler/diagnostics.h"
 
-#include <algorithm>
 #include <utility>
 
 void Diagnostics::Error(int number, MessagePlace place, std::string text) {
   messages_.push_back({MessageClass::Error, number, 1, std::move(place), std::move(text)});
+  ++errors_;
 }
 
 void Diagnostics::Warning(int number, int level, MessagePlace place, std::string text) {
   if (level > warning_level_) return;
   messages_.push_back({MessageClass::Warning, number, level, std::move(place), std::move(text)});
-}
-
-int Diagnostics::ErrorCount() const {
-  return static_cast<int>(std::count_if(messages_.begin(), messages_.end(), [](const Message& m) {
-    return m.message_class == MessageClass::Error;
-  }));
-}
-
-int Diagnostics::WarningCount() const {
-  return static_cast<int>(messages_.size()) - ErrorCount();
 }
 
 std::string FormatMessage(const Message& message) {
@@ -33,4 +23,8 @@ std::string FormatMessage(const Message& message) {
     line += ": ";
   }
   return line + message.text;
+}
+
+void WriteMessages(std::FILE* out, const Diagnostics& diagnostics) {
+  WriteLines(out, diagnostics.Messages(), FormatMessage);
 }

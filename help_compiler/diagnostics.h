@@ -3,6 +3,7 @@
 // Every stage reports here; the driver prints them and writes the error log.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,12 @@ class Diagnostics {
   int WarningLevel() const { return warning_level_; }
 
   const std::vector<Message>& Messages() const { return messages_; }
-  int ErrorCount() const;
-  int WarningCount() const;
+  int ErrorCount() const { return errors_; }
+  int WarningCount() const { return static_cast<int>(messages_.size()) - errors_; }
 
  private:
   int warning_level_ = 3;
+  int errors_ = 0;
   std::vector<Message> messages_;
 };
 
@@ -51,3 +53,23 @@ class Diagnostics {
 // "Warning 4113: GUIDE.RTF, topic 3: unresolved jump or pop-up 'gloss_x'"
 // "Error 1230: GUIDE.HPJ, line 12: ..."
 std::string FormatMessage(const Message& message);
+
+// Lines to `out` in a few large writes instead of one a line (standard error
+// writes each call at once). `line` gives each line's text, without "\n".
+template <typename Line>
+void WriteLines(std::FILE* out, const std::vector<Message>& messages, Line line) {
+  constexpr std::size_t kBlock = 1 << 16;
+  std::string text;
+  for (const Message& message : messages) {
+    text += line(message);
+    text += '\n';
+    if (text.size() >= kBlock) {
+      std::fwrite(text.data(), 1, text.size(), out);
+      text.clear();
+    }
+  }
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
+}
+
+// Every message as FormatMessage gives it, a line each.
+void WriteMessages(std::FILE* out, const Diagnostics& diagnostics);

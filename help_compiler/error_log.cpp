@@ -17,6 +17,11 @@ std::string SummaryLine(const std::string& help_file_name, bool written,
 
 std::string ErrorLogText(const Diagnostics& diagnostics, const std::string& summary) {
   std::string text;
-  for (const Message& message : diagnostics.Messages()) text += FormatMessage(message) + "\r\n";
-  return text + summary + "\r\n";
+  for (const Message& message : diagnostics.Messages()) {
+    text += FormatMessage(message);
+    text += "\r\n";
+  }
+  text += summary;
+  text += "\r\n";
+  return text;
 }

@@ -1,8 +1,5 @@
 #include "help_compiler/file_lookup.h"
 
-#include <vector>
-
-#include "platform/os/files.h"
 
 namespace {
 
@@ -10,10 +7,22 @@ bool IsAbsolute(std::string_view name) {
   return !name.empty() && (name[0] == '/' || name[0] == '\\');
 }
 
-std::string FoundFile(const std::string& candidate) {
-  std::string resolved = ResolveName(candidate);
-  FileStamp stamp;
-  return StampFile(resolved, stamp) ? resolved : std::string();
+bool FoundAt(const std::string& candidate, std::string& resolved, FileStamp& stamp) {
+  resolved = ResolveName(candidate);
+  return StampFile(resolved, stamp);
+}
+
+bool Locate(const Project& project, std::string_view name, std::string& path, FileStamp& stamp) {
+  if (name.empty()) return false;
+  if (IsAbsolute(name)) return FoundAt(std::string(name), path, stamp);
+  if (project.roots.empty()) {
+    if (FoundAt(JoinPath(project.folder, name), path, stamp)) return true;
+  } else {
+    for (const std::string& folder : project.roots) {
+      if (FoundAt(JoinPath(folder, name), path, stamp)) return true;
+    }
+  }
+  return FoundAt(std::string(name), path, stamp);
 }
 
 }  // namespace
@@ -25,13 +34,19 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
 }
 
 std::string FindProjectFile(const Project& project, std::string_view name) {
-  if (name.empty()) return {};
-  if (IsAbsolute(name)) return FoundFile(std::string(name));
-  std::vector<std::string> folders = project.roots;
-  if (folders.empty()) folders.push_back(project.folder);
-  for (const std::string& folder : folders) {
-    std::string found = FoundFile(JoinPath(folder, name));
-    if (!found.empty()) return found;
+  std::string path;
+  FileStamp stamp;
+  return Locate(project, name, path, stamp) ? path : std::string();
+}
+
+const FoundFile* ProjectFileFinder::Find(std::string_view name) {
+  auto known = found_.find(name);
+  if (known == found_.end()) {
+    std::optional<FoundFile> found;
+    std::string path;
+    FileStamp stamp;
+    if (Locate(project_, name, path, stamp)) found = FoundFile{std::move(path), stamp.identity};
+    known = found_.emplace(std::string(name), std::move(found)).first;
   }
-  return FoundFile(std::string(name));
+  return known->second ? &*known->second : nullptr;
 }

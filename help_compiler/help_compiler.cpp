@@ -208,9 +208,7 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
 int CompileHelpProject(const std::string& project) {
   Diagnostics diagnostics;
   HelpCompileOutcome outcome = CompileHelpProject(project, diagnostics);
-  for (const Message& message : diagnostics.Messages()) {
-    std::fprintf(stderr, "%s\n", FormatMessage(message).c_str());
-  }
+  WriteMessages(stderr, diagnostics);
   PrintOutcome(outcome);
   return outcome.status;
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "help_compiler/btree_builder.h"
 #include "help_compiler/byte_writer.h"
@@ -151,14 +152,19 @@ std::string ContextMapFile(const std::vector<MapNumber>& numbers) {
 }
 
 std::string TitleFile(const std::vector<TitleEntry>& titles) {
-  std::vector<TitleEntry> sorted = titles;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const TitleEntry& a, const TitleEntry& b) { return a.offset < b.offset; });
+  // Topics come in offset order already; the titles are sorted by reference.
+  std::vector<const TitleEntry*> sorted;
+  sorted.reserve(titles.size());
+  for (const TitleEntry& title : titles) sorted.push_back(&title);
+  auto by_offset = [](const TitleEntry* a, const TitleEntry* b) { return a->offset < b->offset; };
+  if (!std::is_sorted(sorted.begin(), sorted.end(), by_offset))
+    std::stable_sort(sorted.begin(), sorted.end(), by_offset);
   std::vector<BtreeEntry> tree;
-  for (const TitleEntry& title : sorted) {
+  tree.reserve(sorted.size());
+  for (const TitleEntry* title : sorted) {
     BtreeEntry e;
-    AppendU32(e.key, title.offset);
-    AppendStringZ(e.data, title.title);
+    AppendU32(e.key, title->offset);
+    AppendStringZ(e.data, title->title);
     tree.push_back(std::move(e));
   }
   return BuildBtree({0x0002, 0x0800, "Lz"}, tree).bytes;
@@ -176,17 +182,28 @@ bool KeywordLess(const std::string& a, const std::string& b) {
 }
 
 KeywordFiles KeywordFilesFor(const std::vector<KeywordUse>& uses) {
-  std::map<std::string, std::vector<std::uint32_t>, bool (*)(const std::string&, const std::string&)>
-      topics(KeywordLess);
+  // Each keyword's topics gathered by hashing, then the keywords, far fewer
+  // than their uses, sorted.
+  struct Keyword {
+    const std::string* text;
+    std::vector<std::uint32_t> offsets;
+  };
+  std::vector<Keyword> keywords;
+  std::unordered_map<std::string_view, std::size_t> index;
   for (const KeywordUse& use : uses) {
-    std::vector<std::uint32_t>& offsets = topics[use.keyword];
+    auto [known, added] = index.try_emplace(use.keyword, keywords.size());
+    if (added) keywords.push_back({&use.keyword, {}});
+    std::vector<std::uint32_t>& offsets = keywords[known->second].offsets;
     if (offsets.empty() || offsets.back() != use.offset) offsets.push_back(use.offset);
   }
+  std::sort(keywords.begin(), keywords.end(),
+            [](const Keyword& a, const Keyword& b) { return KeywordLess(*a.text, *b.text); });
   KeywordFiles files;
   std::vector<BtreeEntry> tree;
-  for (const auto& [keyword, offsets] : topics) {
+  tree.reserve(keywords.size());
+  for (const auto& [keyword, offsets] : keywords) {
     BtreeEntry e;
-    AppendStringZ(e.key, keyword);
+    AppendStringZ(e.key, *keyword);
     AppendU16(e.data, static_cast<std::uint32_t>(offsets.size()));
     AppendU32(e.data, static_cast<std::uint32_t>(files.data.size()));
     for (std::uint32_t offset : offsets) AppendU32(files.data, offset);

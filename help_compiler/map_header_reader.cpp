@@ -1,13 +1,9 @@
 #include "help_compiler/map_header_reader.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
-#include "help_compiler/file_lookup.h"
 #include "help_compiler/project_messages.h"
+#include "help_compiler/whole_file.h"
 
 namespace pm = project_message;
 
@@ -24,23 +20,18 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < text.size()) {
+// The first `count` words of `text` (fewer when it has fewer); returns how
+// many there are, up to `count`.
+size_t Words(std::string_view text, std::string_view* words, size_t count) {
+  size_t found = 0, i = 0;
+  while (found < count) {
     while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i == text.size()) break;
     size_t start = i;
     while (i < text.size() && !IsBlank(text[i])) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
+    words[found++] = text.substr(start, i - start);
   }
-  return words;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return found;
 }
 
 }  // namespace
@@ -72,115 +63,146 @@ bool ParseMapNumber(std::string_view text, std::int32_t& number) {
 }
 
 MapReader::MapReader(Project& project, Diagnostics& diagnostics)
-    : project_(project), diagnostics_(diagnostics) {
-  section_.name = project.name;
-}
+    : project_(project), diagnostics_(diagnostics), finder_(project) {}
 
-void MapReader::ProjectLine(std::string_view text, int line) { Line(section_, text, line); }
+void MapReader::ProjectLine(std::string_view text, int line) {
+  line_items_.clear();
+  Parse(section_comment_, text, line, line_items_);
+  PlayBack(line_items_, project_.name, 0);
+}
 
 void MapReader::EndOfSection() {
-  CheckClosed(section_);
-  section_.in_comment = false;
+  line_items_.clear();
+  Close(section_comment_, line_items_);
+  PlayBack(line_items_, project_.name, 0);
+  section_comment_ = {};
 }
 
-void MapReader::CheckClosed(const Source& source) {
-  if (!source.in_comment) return;
-  diagnostics_.Error(pm::kCommentUnclosed, {source.name, source.comment_line, 0},
-                     "comment not closed by the end of the file");
+void MapReader::Close(const CommentState& comment, Items& items) {
+  if (!comment.open) return;
+  items.push_back({Item::Kind::Error, comment.line, pm::kCommentUnclosed,
+                   "comment not closed by the end of the file"});
 }
 
-void MapReader::Line(Source& source, std::string_view text, int line) {
+void MapReader::Parse(CommentState& comment, std::string_view text, int line, Items& items) {
   // Comments first: each becomes a blank, and one may go on past the line.
   std::string code;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (source.in_comment) {
-      size_t end = text.find("*/", i);
-      if (end == std::string_view::npos) break;
-      source.in_comment = false;
-      i = end + 2;
-      code += ' ';
-      continue;
+  std::string_view rest = text;
+  if (comment.open || text.find("/*") != std::string_view::npos) {
+    size_t i = 0;
+    while (i < text.size()) {
+      if (comment.open) {
+        size_t end = text.find("*/", i);
+        if (end == std::string_view::npos) break;
+        comment.open = false;
+        i = end + 2;
+        code += ' ';
+        continue;
+      }
+      size_t start = text.find("/*", i);
+      if (start == std::string_view::npos) {
+        code.append(text.substr(i));
+        break;
+      }
+      code.append(text.substr(i, start - i));
+      comment.open = true;
+      comment.line = line;
+      i = start + 2;
     }
-    size_t start = text.find("/*", i);
-    if (start == std::string_view::npos) {
-      code.append(text.substr(i));
-      break;
-    }
-    code.append(text.substr(i, start - i));
-    source.in_comment = true;
-    source.comment_line = line;
-    i = start + 2;
+    rest = code;
   }
-  std::string_view rest = Trim(code);
-  if (rest.empty() || rest[0] != '#') return Entry(source, rest, line, false);
+  rest = Trim(rest);
+  if (rest.empty() || rest[0] != '#') return ParseEntry(rest, line, false, items);
 
   rest = Trim(rest.substr(1));
   size_t word_end = 0;
   while (word_end < rest.size() && !IsBlank(rest[word_end])) ++word_end;
   std::string_view directive = rest.substr(0, word_end);
   rest = Trim(rest.substr(word_end));
-  if (directive == "include") return Include(source, rest, line);
-  if (directive == "define") return Entry(source, rest, line, true);
+  if (directive == "include") return ParseInclude(rest, line, items);
+  if (directive == "define") return ParseEntry(rest, line, true, items);
   // Other preprocessor lines of a C header carry no numbers.
 }
 
-void MapReader::Include(const Source& from, std::string_view rest, int line) {
+void MapReader::ParseInclude(std::string_view rest, int line, Items& items) {
   bool quoted = rest.size() > 2 && ((rest.front() == '<' && rest.back() == '>') ||
                                     (rest.front() == '"' && rest.back() == '"'));
   std::string_view name = quoted ? Trim(rest.substr(1, rest.size() - 2)) : std::string_view();
   if (name.empty()) {
-    diagnostics_.Error(pm::kIncludeSyntax, {from.name, line, 0},
-                       "#include needs a file name in <> or \"\"");
+    items.push_back({Item::Kind::Error, line, pm::kIncludeSyntax,
+                     "#include needs a file name in <> or \"\""});
     return;
   }
-  if (from.depth + 1 > kMaxIncludeDepth) {
-    diagnostics_.Error(pm::kIncludesTooDeep, {from.name, line, 0},
-                       "#include nested more than " + std::to_string(kMaxIncludeDepth) + " deep");
-    return;
-  }
-  std::string path = FindProjectFile(project_, name);
-  if (path.empty()) {
-    diagnostics_.Error(pm::kFileNotFound, {from.name, line, 0},
-                       "file '" + std::string(name) + "' not found");
-    return;
-  }
-  ReadHeader(std::string(name), path, from.depth + 1);
+  items.push_back({Item::Kind::Include, line, 0, std::string(name)});
 }
 
-void MapReader::Entry(const Source& source, std::string_view text, int line, bool from_define) {
-  std::vector<std::string_view> words = Words(text);
-  if (words.empty()) return;
-  if (words.size() == 1) {
+void MapReader::ParseEntry(std::string_view text, int line, bool from_define, Items& items) {
+  std::string_view words[3];
+  size_t count = Words(text, words, 3);
+  if (count == 0) return;
+  if (count == 1) {
     if (from_define) return;  // an include guard
-    diagnostics_.Error(pm::kIncompleteLine, {source.name, line, 0},
-                       "incomplete line in [MAP]: '" + std::string(words[0]) + "' has no number");
+    items.push_back({Item::Kind::Error, line, pm::kIncompleteLine,
+                     "incomplete line in [MAP]: '" + std::string(words[0]) + "' has no number"});
     return;
   }
   std::int32_t number = 0;
   if (!ParseMapNumber(words[1], number)) {
-    diagnostics_.Error(pm::kIncompleteLine, {source.name, line, 0},
-                       "incomplete line in [MAP]: '" + std::string(words[1]) +
-                           "' is not a number");
+    items.push_back({Item::Kind::Error, line, pm::kIncompleteLine,
+                     "incomplete line in [MAP]: '" + std::string(words[1]) + "' is not a number"});
     return;
   }
-  if (words.size() > 2) {
-    diagnostics_.Error(pm::kUnrecognizedText, {source.name, line, 0},
-                       "unrecognized text '" + std::string(words[2]) + "' after the number");
+  if (count > 2) {
+    items.push_back({Item::Kind::Error, line, pm::kUnrecognizedText,
+                     "unrecognized text '" + std::string(words[2]) + "' after the number"});
     return;
   }
-  project_.map.push_back({std::string(words[0]), number, source.name, line});
+  items.push_back({Item::Kind::Entry, line, number, std::string(words[0])});
 }
 
-void MapReader::ReadHeader(const std::string& name, const std::string& path, int depth) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    diagnostics_.Error(pm::kFileNotFound, {name, 0, 0}, "file '" + name + "' cannot be read");
+void MapReader::PlayBack(const Items& items, const std::string& name, int depth) {
+  for (const Item& item : items) {
+    switch (item.kind) {
+      case Item::Kind::Entry:
+        project_.map.push_back({item.text, item.number, name, item.line});
+        break;
+      case Item::Kind::Error:
+        diagnostics_.Error(item.number, {name, item.line, 0}, item.text);
+        break;
+      case Item::Kind::Include:
+        Include(item, name, depth);
+        break;
+    }
+  }
+}
+
+void MapReader::Include(const Item& include, const std::string& from, int depth) {
+  if (depth + 1 > kMaxIncludeDepth) {
+    diagnostics_.Error(pm::kIncludesTooDeep, {from, include.line, 0},
+                       "#include nested more than " + std::to_string(kMaxIncludeDepth) + " deep");
     return;
   }
-  project_.map_headers.push_back(path);
-  Source header{name, depth, false, 0};
+  const FoundFile* file = finder_.Find(include.text);
+  if (file == nullptr) {
+    diagnostics_.Error(pm::kFileNotFound, {from, include.line, 0},
+                       "file '" + include.text + "' not found");
+    return;
+  }
+  if (const Items* items = Header(include.text, *file)) PlayBack(*items, include.text, depth + 1);
+}
+
+const MapReader::Items* MapReader::Header(const std::string& name, const FoundFile& file) {
+  auto known = headers_.find(file.identity);
+  if (known != headers_.end()) return &known->second;
+  std::string bytes;
+  if (!ReadWholeFile(file.path, bytes)) {
+    diagnostics_.Error(pm::kFileNotFound, {name, 0, 0}, "file '" + name + "' cannot be read");
+    return nullptr;
+  }
+  project_.map_headers.push_back(file.path);
   bytes.resize(std::min(bytes.size(), bytes.find('\x1A')));  // Ctrl-Z ends a text file
+  Items items;
+  CommentState comment;
   size_t start = 0;
   int line = 0;
   while (start < bytes.size()) {
@@ -188,8 +210,9 @@ void MapReader::ReadHeader(const std::string& name, const std::string& path, int
     if (end == std::string::npos) end = bytes.size();
     std::string_view text(bytes.data() + start, end - start);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    Line(header, text, ++line);
+    Parse(comment, text, ++line, items);
     start = end + 1;
   }
-  CheckClosed(header);
+  Close(comment, items);
+  return &headers_.emplace(file.identity, std::move(items)).first->second;
 }

@@ -1,20 +1,18 @@
 #include "help_compiler/name_resolution.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "help_compiler/context_hash.h"
 #include "help_compiler/topic_messages.h"
 
 namespace {
 
-struct Definition {
-  std::string name;
-  int topic = 0;
-};
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -23,6 +21,75 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The names defined so far by their hash, at most one a hash. Open
+// addressing in small slots, the names' bytes one after another beside
+// them: a look-up, made for every jump of the text, touches little memory.
+class DefinitionTable {
+ public:
+  struct Slot {
+    std::int32_t hash = 0;
+    int topic = -1;  // -1: empty
+    std::uint32_t name_at = 0;
+    std::uint32_t name_size = 0;
+  };
+
+  explicit DefinitionTable(std::size_t expected) { Resize(expected); }
+
+  // The slot of `hash`, or null.
+  const Slot* Find(std::int32_t hash) const {
+    const Slot& slot = slots_[Place(hash)];
+    return slot.topic < 0 ? nullptr : &slot;
+  }
+
+  std::string_view Name(const Slot& slot) const { return {names_.data() + slot.name_at, slot.name_size}; }
+
+  // Defines `name` under its `hash` unless the hash is taken; the slot that
+  // holds the hash, and whether it was added.
+  std::pair<const Slot*, bool> Add(std::int32_t hash, std::string_view name, int topic) {
+    if (2 * (count_ + 1) > slots_.size()) Resize(2 * (count_ + 1));
+    Slot& slot = slots_[Place(hash)];
+    if (slot.topic >= 0) return {&slot, false};
+    slot = {hash, topic, static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())};
+    names_ += name;
+    ++count_;
+    return {&slot, true};
+  }
+
+ private:
+  // The slot that holds `hash`, or the empty one where it would go.
+  std::size_t Place(std::int32_t hash) const {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = (static_cast<std::uint32_t>(hash) * 0x9E3779B1u) & mask;
+    while (slots_[i].topic >= 0 && slots_[i].hash != hash) i = (i + 1) & mask;
+    return i;
+  }
+
+  void Resize(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < 2 * expected) size *= 2;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    for (const Slot& slot : old)
+      if (slot.topic >= 0) slots_[Place(slot.hash)] = slot;
+  }
+
+  std::vector<Slot> slots_;
+  std::string names_;
+  std::size_t count_ = 0;
+};
+
+// The first 8 bytes of `order` as a number (0 for those it lacks): the
+// numbers compare as the texts do where they differ.
+std::uint64_t OrderPrefix(std::string_view order) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < order.size() ? static_cast<unsigned char>(order[i]) : 0u);
+  return prefix;
+}
+
+// The topics' footnotes lie apart in memory, each a wait for it when the
+// topics are walked: the walks ask for those of a topic this far ahead.
+constexpr std::size_t kLookAhead = 8;
+
 MessagePlace TopicPlace(const Topic& topic, int source_line) {
   return {topic.file, 0, topic.number, source_line ? source_line : topic.source_line};
 }
@@ -30,7 +97,7 @@ MessagePlace TopicPlace(const Topic& topic, int source_line) {
 class Resolver {
  public:
   Resolver(const Project& project, const HelpModel& model, Diagnostics& diagnostics)
-      : project_(project), model_(model), diagnostics_(diagnostics) {}
+      : project_(project), model_(model), diagnostics_(diagnostics), defined_(NameCount()) {}
 
   Resolution Run() {
     DefineContextStrings();
@@ -43,35 +110,44 @@ class Resolver {
   }
 
  private:
-  // A name's topic, or -1.
-  int Find(const std::string& name) const {
-    auto it = defined_.find(ContextHash(name));
-    if (it == defined_.end() || !EqualIgnoringCase(it->second.name, name)) return -1;
-    return it->second.topic;
+  // The names that may be defined: context strings and aliases.
+  std::size_t NameCount() const {
+    std::size_t names = project_.aliases.size();
+    for (const Topic& topic : model_.topics) names += topic.context_strings.size();
+    return names;
   }
 
-  // Adds `name` for `topic`; reports and returns false when it cannot be.
-  bool Define(const std::string& name, int topic, const MessagePlace& place) {
+  // A name's topic, or -1.
+  int Find(std::string_view name) const {
+    const DefinitionTable::Slot* slot = defined_.Find(ContextHash(name));
+    if (slot == nullptr || !EqualIgnoringCase(defined_.Name(*slot), name)) return -1;
+    return slot->topic;
+  }
+
+  // Adds `name` for `topic`; reports at place() and returns false when it
+  // cannot be.
+  template <typename Place>
+  bool Define(const std::string& name, int topic, const Place& place) {
     using namespace topic_message;
     if (name.size() > kMaxContextLength) {
-      diagnostics_.Warning(kContextTooLong, kContextTooLongLevel, place,
+      diagnostics_.Warning(kContextTooLong, kContextTooLongLevel, place(),
                            "context string longer than 255 characters: '" + name.substr(0, 32) + "...'");
       return false;
     }
     if (!IsValidContextString(name)) {
-      diagnostics_.Warning(kContextInvalid, kContextInvalidLevel, place,
+      diagnostics_.Warning(kContextInvalid, kContextInvalidLevel, place(),
                            "invalid context string '" + name + "'");
       return false;
     }
     std::int32_t hash = ContextHash(name);
-    auto [it, added] = defined_.emplace(hash, Definition{name, topic});
+    auto [slot, added] = defined_.Add(hash, name, topic);
     if (!added) {
-      if (EqualIgnoringCase(it->second.name, name))
-        diagnostics_.Warning(kContextRepeated, kContextRepeatedLevel, place,
+      if (EqualIgnoringCase(defined_.Name(*slot), name))
+        diagnostics_.Warning(kContextRepeated, kContextRepeatedLevel, place(),
                              "context string '" + name + "' already used");
       else
-        diagnostics_.Warning(kHashConflict, kHashConflictLevel, place,
-                             "hash conflict between '" + it->second.name + "' and '" + name + "'");
+        diagnostics_.Warning(kHashConflict, kHashConflictLevel, place(),
+                             "hash conflict between '" + std::string(defined_.Name(*slot)) + "' and '" + name + "'");
       return false;
     }
     result_.contexts.push_back({hash, topic});
@@ -79,10 +155,12 @@ class Resolver {
   }
 
   void DefineContextStrings() {
-    for (std::size_t t = 0; t < model_.topics.size(); ++t) {
-      const Topic& topic = model_.topics[t];
+    const std::vector<Topic>& topics = model_.topics;
+    for (std::size_t t = 0; t < topics.size(); ++t) {
+      if (t + kLookAhead < topics.size()) __builtin_prefetch(topics[t + kLookAhead].context_strings.data());
+      const Topic& topic = topics[t];
       for (const SourceText& context : topic.context_strings)
-        Define(context.text, static_cast<int>(t), TopicPlace(topic, context.source_line));
+        Define(context.text, static_cast<int>(t), [&] { return TopicPlace(topic, context.source_line); });
     }
   }
 
@@ -96,7 +174,7 @@ class Resolver {
                                  "', which no topic defines");
         continue;
       }
-      Define(alias.context, topic, place);
+      Define(alias.context, topic, [&] { return place; });
     }
   }
 
@@ -156,22 +234,28 @@ class Resolver {
     result_.browse.previous.assign(n, -1);
     result_.browse.next.assign(n, -1);
     struct Step {
-      std::string order;
+      std::uint64_t prefix;  // the order's first 8 bytes, to compare most without reading it
+      std::string_view order;
       int topic;
+      bool operator<(const Step& other) const {
+        return prefix != other.prefix ? prefix < other.prefix : order < other.order;
+      }
     };
-    std::map<std::string, std::vector<Step>> sequences;
+    // Each topic is in one sequence at most, so the sequences' order does
+    // not matter.
+    std::unordered_map<std::string_view, std::vector<Step>> sequences;
     for (std::size_t t = 0; t < n; ++t) {
+      if (t + kLookAhead < n) __builtin_prefetch(model_.topics[t + kLookAhead].browse.data());
       const Topic& topic = model_.topics[t];
       if (topic.browse.empty()) continue;
-      const std::string& value = topic.browse.front().text;
+      std::string_view value = topic.browse.front().text;
       std::size_t colon = value.find(':');
-      std::string name = colon == std::string::npos ? std::string() : value.substr(0, colon);
-      std::string order = colon == std::string::npos ? value : value.substr(colon + 1);
-      sequences[name].push_back({order, static_cast<int>(t)});
+      std::string_view name = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
+      std::string_view order = colon == std::string_view::npos ? value : value.substr(colon + 1);
+      sequences[name].push_back({OrderPrefix(order), order, static_cast<int>(t)});
     }
     for (auto& [name, steps] : sequences) {
-      std::stable_sort(steps.begin(), steps.end(),
-                       [](const Step& a, const Step& b) { return a.order < b.order; });
+      std::stable_sort(steps.begin(), steps.end());
       for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
         result_.browse.next[steps[i].topic] = steps[i + 1].topic;
         result_.browse.previous[steps[i + 1].topic] = steps[i].topic;
@@ -182,7 +266,7 @@ class Resolver {
   const Project& project_;
   const HelpModel& model_;
   Diagnostics& diagnostics_;
-  std::map<std::int32_t, Definition> defined_;
+  DefinitionTable defined_;
   Resolution result_;
 };
 

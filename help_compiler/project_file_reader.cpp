@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "help_compiler/file_lookup.h"
 #include "help_compiler/map_header_reader.h"
 #include "help_compiler/project_messages.h"
+#include "help_compiler/whole_file.h"
 #include "platform/os/files.h"
 
 namespace pm = project_message;
@@ -477,7 +477,8 @@ void ProjectFileReader::Alias(const SectionLines& lines) {
   }
   // An alias must name a context string, never another alias: the chain is
   // refused and the alias left out.
-  std::set<std::string> names;
+  std::unordered_set<std::string> names;
+  names.reserve(project_.aliases.size());
   for (const AliasEntry& alias : project_.aliases) names.insert(Upper(alias.context));
   std::vector<AliasEntry> kept;
   for (AliasEntry& alias : project_.aliases) {
@@ -596,12 +597,11 @@ bool ReadProjectFile(const std::string& path, Project& project, Diagnostics& dia
   project.folder = Folder(path);
   project.help_file = HelpFileFor(path);
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
     diagnostics.Error(pm::kFileNotFound, {}, "project file '" + path + "' cannot be read");
     return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // WARNING= may stand anywhere in [OPTIONS]: collect everything, then keep
   // the warnings of the project's level.
   Diagnostics all;

@@ -1,11 +1,13 @@
 #include "help_compiler/whole_file.h"
 
 #include <fstream>
-#include <iterator>
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In blocks, not a character at a time: headers and pictures can be large.
+  bytes.clear();
+  char block[1 << 16];
+  while (in.read(block, sizeof block), in.gcount() > 0) bytes.append(block, static_cast<size_t>(in.gcount()));
   return !in.bad();
 }

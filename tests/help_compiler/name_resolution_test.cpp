@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "help_compiler/context_hash.h"
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/topic_file_reader.h"
@@ -65,6 +68,65 @@ TEST(NameResolutionTest, BrowseSequencesAreSortedByTheirValues) {
   // s: C(2) E(4) A(0); t: F(5) B(1); D(3) in none.
   EXPECT_EQ(names.browse.previous, (std::vector<int>{4, 5, -1, -1, 2, -1}));
   EXPECT_EQ(names.browse.next, (std::vector<int>{-1, -1, 4, -1, 0, 1}));
+}
+
+TEST(NameResolutionTest, BrowseOrdersCompareAsTextsByteForByte) {
+  // Orders that share their first 8 bytes, that are prefixes of others, that
+  // are equal (kept in topic order), empty, or hold bytes above 0x7F.
+  const std::vector<std::string> orders = {"abcdefgh2", "abcdefgh10", "abcdefgh1", "abc",  "abc",
+                                           "\xE9",      "z",          "",          "ab\x01", "abcdefgh"};
+  // The topics by their orders, as std::string compares them.
+  const std::vector<int> expected = {7, 8, 3, 4, 9, 2, 1, 0, 6, 5};
+  std::string rtf = "{\\rtf1 ";
+  for (const std::string& order : orders) rtf += "+{\\footnote s:" + order + "}T\\page ";
+  rtf += "}";
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFileText(rtf, "T.RTF", model, diagnostics));
+  ASSERT_EQ(model.topics.size(), orders.size());
+  Resolution names = ResolveNames(SmallProject(), model, diagnostics);
+  std::vector<int> sequence = {expected.front()};
+  while (names.browse.next[sequence.back()] >= 0) sequence.push_back(names.browse.next[sequence.back()]);
+  EXPECT_EQ(sequence, expected);
+  EXPECT_EQ(names.browse.previous[expected.front()], -1);
+  for (std::size_t i = 1; i < expected.size(); ++i)
+    EXPECT_EQ(names.browse.previous[expected[i]], expected[i - 1]);
+}
+
+TEST(NameResolutionTest, ThousandsOfNamesEachLeadToTheirTopic) {
+  // Enough names that many share a place in the table of names: each jump,
+  // alias and [MAP] entry still finds its own topic, spelled in any case.
+  const int count = 3000;
+  std::string rtf = "{\\rtf1 ";
+  Project project = SmallProject();
+  for (int t = 0; t < count; ++t) {
+    std::string name = "topic" + std::to_string(t);
+    std::string next = "TOPIC" + std::to_string((t + 1) % count);
+    rtf += "#{\\footnote " + name + "}{\\uldb go}{\\v " + next + "}\\page ";
+    project.map.push_back({"Topic" + std::to_string(t), t + 100, "T.H", t + 1});
+    project.aliases.push_back({"alias" + std::to_string(t), name, t + 1});
+  }
+  rtf += "}";
+  project.map.push_back({"absent", 1, "T.H", count + 1});
+  HelpModel model;
+  Diagnostics diagnostics;
+  ASSERT_TRUE(ReadTopicFileText(rtf, "T.RTF", model, diagnostics));
+  Resolution names = ResolveNames(project, model, diagnostics);
+  EXPECT_EQ(Messages(diagnostics),
+            "Warning 4098: T.H, line " + std::to_string(count + 1) +
+                ": [MAP] names 'absent', which no topic defines\n");
+  ASSERT_EQ(names.map.size(), static_cast<std::size_t>(count));
+  for (int t = 0; t < count; ++t) {
+    EXPECT_EQ(names.map[t].number, t + 100);
+    EXPECT_EQ(names.map[t].topic, t);
+  }
+  ASSERT_EQ(names.contexts.size(), static_cast<std::size_t>(2 * count));
+  for (int t = 0; t < count; ++t) {
+    EXPECT_EQ(names.contexts[t].hash, ContextHash("topic" + std::to_string(t)));
+    EXPECT_EQ(names.contexts[t].topic, t);
+    EXPECT_EQ(names.contexts[count + t].hash, ContextHash("alias" + std::to_string(t)));
+    EXPECT_EQ(names.contexts[count + t].topic, t);
+  }
 }
 
 TEST(NameResolutionTest, AnErrorOfAnEarlierStageLeavesNoHelpFile) {
