@@ -202,14 +202,15 @@ void ProjectLines(ScriptFile& out) {
           ".HPJBAGGAGE data.bin\n\n");
 }
 
-void Topic(ScriptFile& out, Random& random, size_t number, size_t topics) {
+// `scale` times as many paragraphs as usual: larger topics, fewer of them.
+void Topic(ScriptFile& out, Random& random, size_t number, size_t topics, size_t scale) {
   std::string name = TopicName(number);
   std::string topic = ".TOPIC " + name + "\n";
   if (random.Chance(90)) topic += ".TITLE " + Capitalised(Words(random, 2 + random.Below(4))) + "\n";
   topic += ".KEYWORD " + Items(random, 1 + random.Below(4), Word) + "\n";
   topic += ".BROWSE seq:" + std::to_string(number) + "\n";
   if (random.Chance(10)) topic += ".TMACRO " + Items(random, 1 + random.Below(2), Macro) + "\n";
-  size_t paragraphs = 2 + random.Below(5);
+  size_t paragraphs = (2 + random.Below(5)) * scale;
   for (size_t p = 0; p < paragraphs; ++p) {
     size_t lines = 3 + random.Below(6);
     for (size_t l = 0; l < lines; ++l) {
@@ -222,20 +223,29 @@ void Topic(ScriptFile& out, Random& random, size_t number, size_t topics) {
 
 // About how many bytes one topic takes, to spread the topic names.
 constexpr uint64_t kTopicBytes = 1500;
+// A help file holds at most 65,535 [MAP] numbers, and the compile gives
+// every topic one: for the help compiler, larger sizes get larger topics.
+constexpr uint64_t kMostMappedTopics = 60000;
 
 std::string PartName(size_t number) { return "part" + std::to_string(number) + ".src"; }
 std::string FileName(size_t index) { return index == 0 ? "bench.src" : PartName(index); }
 
+// The paragraphs a topic has, in multiples of the usual number.
+size_t TopicScale(uint64_t size, bool project_files) {
+  uint64_t topics = size / kTopicBytes;
+  return project_files && topics > kMostMappedTopics ? (topics + kMostMappedTopics - 1) / kMostMappedTopics : 1;
+}
+
 uint64_t Topics(const std::string& folder, uint64_t size, size_t files, Random& random,
-                bool crlf) {
-  size_t topics = std::max<uint64_t>(1, size / kTopicBytes);
+                bool crlf, size_t scale) {
+  size_t topics = std::max<uint64_t>(1, size / kTopicBytes / scale);
   size_t number = 0;
   uint64_t total = 0;
   for (size_t f = 0; f < files; ++f) {
     ScriptFile out(folder + "/" + FileName(f), crlf);
     if (f == 0) ProjectLines(out);
     uint64_t goal = size * (f + 1) / files;
-    while (total + out.size() < goal) Topic(out, random, ++number, std::max(topics, number));
+    while (total + out.size() < goal) Topic(out, random, ++number, std::max(topics, number), scale);
     if (f + 1 < files) out.Add(".INCLUDE " + PartName(f + 1) + "\n");
     total += out.size();
   }
@@ -368,8 +378,9 @@ int main(int argc, char** argv) {
   uint64_t size = static_cast<uint64_t>(megabytes * 1e6);
   uint64_t total = 0;
   if (mode == "topics") {
-    total = Topics(folder, size, files, random, crlf);
-    if (project_files) ProjectFiles(folder, std::max<uint64_t>(1, size / kTopicBytes));
+    size_t scale = TopicScale(size, project_files);
+    total = Topics(folder, size, files, random, crlf, scale);
+    if (project_files) ProjectFiles(folder, std::max<uint64_t>(1, size / kTopicBytes / scale));
   } else if (mode == "long-line") {
     total = LongLine(folder, size, random, crlf);
   } else if (mode == "tiny-includes") {
