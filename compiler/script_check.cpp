@@ -15,6 +15,7 @@
 
 #include "compiler/commands.h"
 #include "compiler/metascript.h"
+#include "platform/os/file_layer.h"
 #include "platform/os/files.h"
 #include "platform/os/text_chunk.h"
 #include "platform/os/text_input.h"
@@ -58,20 +59,64 @@ size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
   return std::min(row[b.size()], limit);
 }
 
+// A command word and the letters in it: bit c - 'A' for each letter c,
+// bit 26 for the dot.
+struct KnownWord {
+  std::string_view word;
+  uint32_t letters = 0;
+};
+
+uint32_t LetterBit(char c) {
+  if (c >= 'A' && c <= 'Z') return uint32_t{1} << (c - 'A');
+  return c == '.' ? uint32_t{1} << 26 : 0;
+}
+
+const std::vector<KnownWord>& KnownWords() {
+  static const std::vector<KnownWord> words = [] {
+    std::vector<KnownWord> known;
+    for (int c = static_cast<int>(Command::Include); c <= static_cast<int>(Command::HpjBaggage); ++c) {
+      KnownWord entry{CommandWord(static_cast<Command>(c))};
+      for (char letter : entry.word) entry.letters |= LetterBit(letter);
+      known.push_back(entry);
+    }
+    return known;
+  }();
+  return words;
+}
+
 // The command word nearest to `word` (upper case) within two edits, if any.
 std::string_view NearestCommand(std::string_view word) {
   std::string_view nearest;
   size_t best = 3;
-  for (int c = static_cast<int>(Command::Include); c <= static_cast<int>(Command::HpjBaggage); ++c) {
-    std::string_view known = CommandWord(static_cast<Command>(c));
+  static const size_t longest = std::max_element(KnownWords().begin(), KnownWords().end(),
+                                                 [](const KnownWord& a, const KnownWord& b) {
+                                                   return a.word.size() < b.word.size();
+                                                 })->word.size();
+  if (word.size() >= longest + best) return nearest;
+  // The letters of `word`, and its bytes that no command word holds.
+  uint32_t letters = 0;
+  size_t foreign = 0;
+  for (char c : word) {
+    uint32_t bit = LetterBit(c);
+    letters |= bit;
+    foreign += bit == 0;
+  }
+  if (foreign >= best) return nearest;
+  for (const KnownWord& known : KnownWords()) {
     // Lengths that differ by `best` or more take at least that many edits,
     // so a long word is never measured against the short command words.
-    size_t longer = std::max(word.size(), known.size()), shorter = std::min(word.size(), known.size());
+    size_t longer = std::max(word.size(), known.word.size()), shorter = std::min(word.size(), known.word.size());
     if (longer - shorter >= best) continue;
-    size_t distance = EditDistance(word, known, best);
+    // So does a word with that many bytes that the command word lacks, since
+    // each is deleted or replaced by an edit of its own, and the other way
+    // round; each letter that one lacks counts once.
+    size_t lacking = foreign + static_cast<size_t>(std::popcount(letters & ~known.letters));
+    size_t missing = static_cast<size_t>(std::popcount(known.letters & ~letters));
+    if (std::max(lacking, missing) >= best) continue;
+    size_t distance = EditDistance(word, known.word, best);
     if (distance < best) {
       best = distance;
-      nearest = known;
+      nearest = known.word;
     }
   }
   return nearest;
@@ -282,7 +327,7 @@ constexpr size_t kHead = size_t{1} << 16;  // of a long line, where its command 
 size_t ReadAt(int fd, char* bytes, size_t length, size_t offset) {
   size_t done = 0;
   while (done < length) {
-    ssize_t got = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+    ssize_t got = Files().ReadAt(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<size_t>(got);
