@@ -35,40 +35,20 @@ std::string Upper(std::string_view word) {
   return upper;
 }
 
-// Edits (insert, delete, replace) that turn `a` into `b`, or `limit` when
-// it takes that many or more: the count stops once every row of the table
-// has reached it, since each way of editing passes through every row.
-size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
-  std::array<size_t, 16> small;  // enough for every command word
-  std::vector<size_t> large;
-  if (b.size() >= small.size()) large.resize(b.size() + 1);
-  size_t* row = large.empty() ? small.data() : large.data();
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    size_t least = row[0];
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min(std::min(row[j], row[j - 1]) + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1));
-      diagonal = above;
-      least = std::min(least, row[j]);
-    }
-    if (least >= limit) return limit;
-  }
-  return std::min(row[b.size()], limit);
-}
-
-// A command word and the letters in it: bit c - 'A' for each letter c,
-// bit 26 for the dot.
+// A command word, the letters in it (bit i for letter i, see LetterIndex)
+// and where each letter stands in it (bit j of positions[i]: the word's
+// byte j is letter i).
 struct KnownWord {
   std::string_view word;
   uint32_t letters = 0;
+  std::array<uint64_t, 27> positions{};
 };
 
-uint32_t LetterBit(char c) {
-  if (c >= 'A' && c <= 'Z') return uint32_t{1} << (c - 'A');
-  return c == '.' ? uint32_t{1} << 26 : 0;
+// 0 to 25 for 'A' to 'Z', 26 for the dot: the bytes of the command words;
+// -1 for every other byte.
+int LetterIndex(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  return c == '.' ? 26 : -1;
 }
 
 const std::vector<KnownWord>& KnownWords() {
@@ -76,12 +56,47 @@ const std::vector<KnownWord>& KnownWords() {
     std::vector<KnownWord> known;
     for (int c = static_cast<int>(Command::Include); c <= static_cast<int>(Command::HpjBaggage); ++c) {
       KnownWord entry{CommandWord(static_cast<Command>(c))};
-      for (char letter : entry.word) entry.letters |= LetterBit(letter);
+      for (size_t j = 0; j < entry.word.size(); ++j) {
+        int letter = LetterIndex(entry.word[j]);
+        entry.letters |= uint32_t{1} << letter;
+        entry.positions[static_cast<size_t>(letter)] |= uint64_t{1} << j;
+      }
       known.push_back(entry);
     }
     return known;
   }();
   return words;
+}
+
+// Edits (insert, delete, replace) that turn `word` into the command word
+// `known`: the table of the edit distance a column at a time, the column's
+// steps of +1, 0 or -1 as bits of a machine word (each command word is
+// shorter than 64 bytes), so that each byte of `word` costs a few
+// operations whatever the command word's length.
+size_t EditDistance(std::string_view word, const KnownWord& known) {
+  const size_t length = known.word.size();
+  const uint64_t last = uint64_t{1} << (length - 1);
+  uint64_t up = (last << 1) - 1, down = 0;  // the steps of the column: +1, -1
+  size_t distance = length;
+  for (char c : word) {
+    int letter = LetterIndex(c);
+    uint64_t equal = letter < 0 ? 0 : known.positions[static_cast<size_t>(letter)];
+    uint64_t vertical = equal | down;
+    uint64_t horizontal = (((equal & up) + up) ^ up) | equal;
+    uint64_t right_up = down | ~(horizontal | up);
+    uint64_t right_down = up & horizontal;
+    if (right_up & last) {
+      ++distance;
+    } else if (right_down & last) {
+      --distance;
+    }
+    // The first row counts the bytes of `word` taken so far.
+    right_up = (right_up << 1) | 1;
+    right_down <<= 1;
+    up = right_down | ~(vertical | right_up);
+    down = right_up & vertical;
+  }
+  return distance;
 }
 
 // The command word nearest to `word` (upper case) within two edits, if any.
@@ -97,9 +112,12 @@ std::string_view NearestCommand(std::string_view word) {
   uint32_t letters = 0;
   size_t foreign = 0;
   for (char c : word) {
-    uint32_t bit = LetterBit(c);
-    letters |= bit;
-    foreign += bit == 0;
+    int letter = LetterIndex(c);
+    if (letter < 0) {
+      ++foreign;
+    } else {
+      letters |= uint32_t{1} << letter;
+    }
   }
   if (foreign >= best) return nearest;
   for (const KnownWord& known : KnownWords()) {
@@ -113,7 +131,7 @@ std::string_view NearestCommand(std::string_view word) {
     size_t lacking = foreign + static_cast<size_t>(std::popcount(letters & ~known.letters));
     size_t missing = static_cast<size_t>(std::popcount(known.letters & ~letters));
     if (std::max(lacking, missing) >= best) continue;
-    size_t distance = EditDistance(word, known.word, best);
+    size_t distance = EditDistance(word, known);
     if (distance < best) {
       best = distance;
       nearest = known.word;

@@ -15,11 +15,6 @@ constexpr dev_t kDevice = 0x51;
 bool Readable(int flags) { return (flags & O_ACCMODE) != O_WRONLY; }
 bool Writable(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
-std::string ParentKey(const std::string& key) {
-  size_t slash = key.rfind('/');
-  return slash == std::string::npos ? std::string() : key.substr(0, slash);
-}
-
 }  // namespace
 
 MemoryFiles::MemoryFiles() : user_(::getuid()), group_(::getgid()) { nodes_[""] = NewNode(true, 0777); }
@@ -43,55 +38,54 @@ MemoryFiles::Found MemoryFiles::Find(const char* path) {
     errno = ENOENT;
     return found;
   }
+  key_.clear();
   // A name in the root, the most common, is its own key.
   if (name.find('/') == std::string_view::npos && name != "." && name != "..") {
-    auto at = nodes_.find(std::string(name));
-    if (at != nodes_.end()) found.node = at->second;
-    found.reachable = true;
-    found.key = name;
-    return found;
+    key_ = name;
+  } else {
+    size_t start = 0;
+    while (start <= name.size()) {
+      size_t end = std::min(name.find('/', start), name.size());
+      std::string_view part = name.substr(start, end - start);
+      start = end + 1;
+      if (part.empty() || part == ".") continue;
+      // The key so far must be a folder to look into it.
+      auto at = nodes_.find(std::string_view(key_));
+      if (at == nodes_.end()) {
+        errno = ENOENT;
+        return found;
+      }
+      if (!at->second->folder) {
+        errno = ENOTDIR;
+        return found;
+      }
+      if (part == "..") {
+        size_t slash = key_.rfind('/');
+        key_.resize(slash == std::string::npos ? 0 : slash);
+        continue;
+      }
+      if (!key_.empty()) key_ += '/';
+      key_ += part;
+    }
   }
-  std::string key;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = std::min(name.find('/', start), name.size());
-    std::string_view part = name.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == ".") continue;
-    // The key so far must be a folder to look into it.
-    auto at = nodes_.find(key);
-    if (at == nodes_.end()) {
-      errno = ENOENT;
-      return found;
-    }
-    if (!at->second->folder) {
-      errno = ENOTDIR;
-      return found;
-    }
-    if (part == "..") {
-      key = ParentKey(key);
-      continue;
-    }
-    if (!key.empty()) key += '/';
-    key += part;
-  }
-  auto at = nodes_.find(key);
+  auto at = nodes_.find(std::string_view(key_));
   if (at != nodes_.end()) {
     // "file/" names no folder.
     if (name.back() == '/' && !at->second->folder) {
       errno = ENOTDIR;
       return found;
     }
-    found.node = at->second;
+    found.node = &at->second;
   }
   found.reachable = true;
-  found.key = std::move(key);
+  found.key = key_;
   return found;
 }
 
 // Whether the folder that would hold `key` exists; errno tells why not.
-bool MemoryFiles::FolderOf(const std::string& key) {
-  auto at = nodes_.find(ParentKey(key));
+bool MemoryFiles::FolderOf(std::string_view key) {
+  size_t slash = key.rfind('/');
+  auto at = nodes_.find(slash == std::string_view::npos ? std::string_view() : key.substr(0, slash));
   if (at == nodes_.end()) {
     errno = ENOENT;
     return false;
@@ -130,13 +124,14 @@ void MemoryFiles::Fill(const Node& node, struct stat* info) const {
 bool MemoryFiles::Put(const std::string& path, std::string_view bytes) {
   std::lock_guard lock(mutex_);
   Found found = Find(path.c_str());
-  if (!found.reachable || found.key.empty() || (found.node && found.node->folder)) return false;
+  if (!found.reachable || found.key.empty() || (found.node && (*found.node)->folder)) return false;
   if (!found.node) {
     if (!FolderOf(found.key)) return false;
-    found.node = nodes_[found.key] = NewNode(false, 0666);
+    found.node = &(nodes_[std::string(found.key)] = NewNode(false, 0666));
   }
-  found.node->bytes.assign(bytes);
-  Touch(*found.node);
+  Node& node = **found.node;
+  node.bytes.assign(bytes);
+  Touch(node);
   return true;
 }
 
@@ -144,8 +139,8 @@ bool MemoryFiles::Get(const std::string& path, std::string& bytes) {
   std::lock_guard lock(mutex_);
   bytes.clear();
   Found found = Find(path.c_str());
-  if (!found.node || found.node->folder) return false;
-  bytes.assign(found.node->bytes);
+  if (!found.node || (*found.node)->folder) return false;
+  bytes.assign((*found.node)->bytes);
   return true;
 }
 
@@ -153,7 +148,7 @@ bool MemoryFiles::MakeFolder(const std::string& path) {
   std::lock_guard lock(mutex_);
   Found found = Find(path.c_str());
   if (!found.reachable || found.node || !FolderOf(found.key)) return false;
-  nodes_[found.key] = NewNode(true, 0777);
+  nodes_[std::string(found.key)] = NewNode(true, 0777);
   return true;
 }
 
@@ -166,7 +161,7 @@ int MemoryFiles::Open(const char* path, int flags, mode_t mode) {
       errno = EEXIST;
       return -1;
     }
-    if (found.node->folder && Writable(flags)) {
+    if ((*found.node)->folder && Writable(flags)) {
       errno = EISDIR;
       return -1;
     }
@@ -176,20 +171,21 @@ int MemoryFiles::Open(const char* path, int flags, mode_t mode) {
       return -1;
     }
     if (!FolderOf(found.key)) return -1;
-    found.node = nodes_[found.key] = NewNode(false, mode);
+    found.node = &(nodes_[std::string(found.key)] = NewNode(false, mode));
   }
-  if ((flags & O_DIRECTORY) && !found.node->folder) {
+  Node& node = **found.node;
+  if ((flags & O_DIRECTORY) && !node.folder) {
     errno = ENOTDIR;
     return -1;
   }
-  if ((flags & O_TRUNC) && Writable(flags) && !found.node->bytes.empty()) {
-    found.node->bytes.clear();
-    Touch(*found.node);
+  if ((flags & O_TRUNC) && Writable(flags) && !node.bytes.empty()) {
+    node.bytes.clear();
+    Touch(node);
   }
   size_t index = 0;
   while (index < open_.size() && open_[index].node != nullptr) ++index;
   if (index == open_.size()) open_.emplace_back();
-  open_[index] = {std::move(found.node), flags, 0};
+  open_[index] = {*found.node, flags, 0};
   return kFirstFd + static_cast<int>(index);
 }
 
@@ -209,7 +205,7 @@ int MemoryFiles::Stat(const char* path, struct stat* info) {
     errno = ENOENT;
     return -1;
   }
-  Fill(*found.node, info);
+  Fill(**found.node, info);
   return 0;
 }
 
@@ -231,7 +227,7 @@ int MemoryFiles::Access(const char* path, int mode) {
     errno = ENOENT;
     return -1;
   }
-  mode_t bits = found.node->mode;
+  mode_t bits = (*found.node)->mode;
   if (((mode & R_OK) && !(bits & 0444)) || ((mode & W_OK) && !(bits & 0222)) ||
       ((mode & X_OK) && !(bits & 0111))) {
     errno = EACCES;
@@ -303,20 +299,26 @@ int MemoryFiles::Rename(const char* from, const char* to) {
     errno = ENOENT;
     return -1;
   }
+  std::string source_key(source.key);  // Find's key is the target's next
+  std::shared_ptr<Node> moved = *source.node;
   Found target = Find(to);
   if (!target.reachable) return -1;
-  if (source.key == target.key) return 0;
-  if (source.node->folder) {
+  if (source_key == target.key) return 0;
+  if (moved->folder) {
     errno = EXDEV;
     return -1;
   }
-  if (target.node && target.node->folder) {
+  if (target.node && (*target.node)->folder) {
     errno = EISDIR;
     return -1;
   }
   if (!FolderOf(target.key)) return -1;
-  nodes_[target.key] = std::move(source.node);
-  nodes_.erase(source.key);
+  if (target.node) {
+    *target.node = std::move(moved);
+  } else {
+    nodes_[std::string(target.key)] = std::move(moved);
+  }
+  nodes_.erase(source_key);
   return 0;
 }
 
@@ -328,11 +330,11 @@ int MemoryFiles::Unlink(const char* path) {
     errno = ENOENT;
     return -1;
   }
-  if (found.node->folder) {
+  if ((*found.node)->folder) {
     errno = EISDIR;
     return -1;
   }
-  nodes_.erase(found.key);
+  nodes_.erase(nodes_.find(found.key));
   return 0;
 }
 
@@ -341,14 +343,15 @@ bool MemoryFiles::ListFolder(const char* path, std::vector<std::string>& names) 
   names.clear();
   Found found = Find(path);
   if (!found.reachable) return false;
-  if (!found.node || !found.node->folder) {
+  if (!found.node || !(*found.node)->folder) {
     errno = found.node ? ENOTDIR : ENOENT;
     return false;
   }
   // The entries are the keys whose folder is this one, in byte order.
   for (const auto& [key, node] : nodes_) {
-    if (!key.empty() && ParentKey(key) == found.key) {
-      size_t slash = key.rfind('/');
+    size_t slash = key.rfind('/');
+    std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(key).substr(0, slash);
+    if (!key.empty() && folder == found.key) {
       names.push_back(slash == std::string::npos ? key : key.substr(slash + 1));
     }
   }

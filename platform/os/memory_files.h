@@ -61,23 +61,30 @@ class MemoryFiles final : public FileLayer {
     int flags = 0;
     size_t position = 0;
   };
-  // What a name reaches: its key in nodes_ (empty when the name cannot be
-  // reached, with errno set) and the node there, if any.
+  // What a name reaches: its key in nodes_, which stays valid until the
+  // next Find, and the node there, if any; not reachable, with errno set,
+  // when a folder on the way is missing or a file.
   struct Found {
     bool reachable = false;
-    std::string key;
-    std::shared_ptr<Node> node;
+    std::string_view key;
+    std::shared_ptr<Node>* node = nullptr;  // in nodes_
+  };
+  // Looks keys up without making strings of them.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
 
   Found Find(const char* path);
-  bool FolderOf(const std::string& key);
+  bool FolderOf(std::string_view key);
   std::shared_ptr<Node> NewNode(bool folder, mode_t mode);
   OpenFile* Descriptor(int fd);
   void Touch(Node& node) { node.modified = ++clock_; }
   void Fill(const Node& node, struct stat* info) const;
 
   std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<Node>> nodes_;  // "" the root
+  std::unordered_map<std::string, std::shared_ptr<Node>, KeyHash, std::equal_to<>> nodes_;  // "" the root
+  std::string key_;  // the key that Find made
   std::vector<OpenFile> open_;  // descriptor kFirstFd + i
   uid_t user_;
   gid_t group_;
