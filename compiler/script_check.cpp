@@ -461,10 +461,14 @@ class Checker {
     }
     EndTopic();
     // A topic's open brace is found at its end but told where it opened.
-    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Found& a, const Found& b) {
+    auto before = [](const Found& a, const Found& b) {
       return a.file_index != b.file_index ? a.file_index < b.file_index : a.warning.line < b.warning.line;
-    });
+    };
+    if (!std::is_sorted(warnings_.begin(), warnings_.end(), before)) {
+      std::stable_sort(warnings_.begin(), warnings_.end(), before);
+    }
     std::vector<ScriptWarning> warnings;
+    warnings.reserve(warnings_.size());
     for (Found& found : warnings_) warnings.push_back(std::move(found.warning));
     return warnings;
   }

@@ -347,7 +347,8 @@ bool MemoryFiles::ListFolder(const char* path, std::vector<std::string>& names) 
     errno = found.node ? ENOTDIR : ENOENT;
     return false;
   }
-  // The entries are the keys whose folder is this one, in byte order.
+  // The entries are the keys whose folder is this one, in no order, as a
+  // folder's are read.
   for (const auto& [key, node] : nodes_) {
     size_t slash = key.rfind('/');
     std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(key).substr(0, slash);
@@ -355,6 +356,5 @@ bool MemoryFiles::ListFolder(const char* path, std::vector<std::string>& names) 
       names.push_back(slash == std::string::npos ? key : key.substr(slash + 1));
     }
   }
-  std::sort(names.begin(), names.end());
   return true;
 }
