@@ -506,14 +506,14 @@ class Checker {
     std::string next;
     bool included = false;
     Place include{file, 0, file_index};
-    for (const ChunkSummary& summary : summaries) {
+    for (ChunkSummary& summary : summaries) {
       size_t unread = included ? summary.first_content : ChunkSummary::kNone;
       for (size_t i = 0; !included && i < summary.events.size(); ++i) {
-        const ChunkSummary::Event& event = summary.events[i];
+        ChunkSummary::Event& event = summary.events[i];
         Place here{file, base + event.line, file_index};
         switch (event.kind) {
           case ChunkSummary::Kind::Word:
-            Warn(here, event.text);
+            Warn(here, std::move(event.text));
             break;
           case ChunkSummary::Kind::Topic:
             EndTopic();
