@@ -152,6 +152,12 @@ bool MemoryFiles::MakeFolder(const std::string& path) {
   return true;
 }
 
+size_t MemoryFiles::OpenCount() {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(
+      std::count_if(open_.begin(), open_.end(), [](const OpenFile& file) { return file.node != nullptr; }));
+}
+
 int MemoryFiles::Open(const char* path, int flags, mode_t mode) {
   std::lock_guard lock(mutex_);
   Found found = Find(path);

@@ -32,6 +32,8 @@ class MemoryFiles final : public FileLayer {
   bool Get(const std::string& path, std::string& bytes);
   // Makes a folder; false when the name is taken or its folder is missing.
   bool MakeFolder(const std::string& path);
+  // How many descriptors are open: none once a build has ended.
+  size_t OpenCount();
 
   int Open(const char* path, int flags, mode_t mode) override;
   int Close(int fd) override;

@@ -7,11 +7,11 @@
 // written to disk, beside the outputs of an earlier build, which a script
 // may include. Besides not crashing or hanging, a build must keep its
 // promises: one message for a failure and none for a success; after a
-// failure the earlier outputs as they were; no temporary file left behind;
-// every line end written as CR LF; and no more output than 64 bytes for
-// each byte of input besides what the empty metascript gives. The inputs
-// are small: each file is read in one block, on one thread (the reading in
-// chunks is fuzz_chunks' matter).
+// failure the earlier outputs as they were; no temporary file left behind
+// and no file left open; every line end written as CR LF; and no more
+// output than 64 bytes for each byte of input besides what the empty
+// metascript gives. The inputs are small: each file is read in one block,
+// on one thread (the reading in chunks is fuzz_chunks' matter).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(platform.messages.size() == (result == 1 ? 0u : 1u), "one message for a failure, none for a success");
   Check(platform.capture() == nullptr, "the capture is released");
   Check(OnlyInputsAndOutputs(files), "no temporary file is left");
+  Check(files.OpenCount() == 0, "every file the build opened is closed");
   outputs.Read(files);
   if (result == 1) {
     for (const std::string& output : outputs.bytes) Check(EveryLineEndIsCrLf(output), "CR LF line ends");

@@ -174,7 +174,12 @@ TEST(MemoryFilesTest, AFileKeepsItsIdentityThroughARenameAndAnotherHasItsOwn) {
   ASSERT_EQ(files.Fstat(fd, &written), 0);
   EXPECT_NE(written.st_mtim.tv_nsec, renamed.st_mtim.tv_nsec);
   EXPECT_EQ(written.st_size, 2);
+  // A descriptor counts as open until it is closed, the file's removal
+  // notwithstanding.
+  ASSERT_EQ(files.Unlink("c"), 0);
+  EXPECT_EQ(files.OpenCount(), 1u);
   files.Close(fd);
+  EXPECT_EQ(files.OpenCount(), 0u);
 }
 
 }  // namespace
