@@ -27,14 +27,6 @@ constexpr size_t kShownWord = 40;  // the most of a word a warning quotes
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string Upper(std::string_view word) {
-  std::string upper(word);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // A command word, the letters in it (bit i for letter i, see LetterIndex)
 // and where each letter stands in it (bit j of positions[i]: the word's
 // byte j is letter i).
@@ -44,10 +36,11 @@ struct KnownWord {
   std::array<uint64_t, 27> positions{};
 };
 
-// 0 to 25 for 'A' to 'Z', 26 for the dot: the bytes of the command words;
-// -1 for every other byte.
+// 0 to 25 for 'A' to 'Z' and for 'a' to 'z', 26 for the dot: the bytes of
+// the command words in either case; -1 for every other byte.
 int LetterIndex(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a';
   return c == '.' ? 26 : -1;
 }
 
@@ -68,8 +61,8 @@ const std::vector<KnownWord>& KnownWords() {
   return words;
 }
 
-// Edits (insert, delete, replace) that turn `word` into the command word
-// `known`: the table of the edit distance a column at a time, the column's
+// Edits (insert, delete, replace) that turn `word`, in upper case, into
+// the command word `known`: the table of the edit distance a column at a time, the column's
 // steps of +1, 0 or -1 as bits of a machine word (each command word is
 // shorter than 64 bytes), so that each byte of `word` costs a few
 // operations whatever the command word's length.
@@ -99,7 +92,8 @@ size_t EditDistance(std::string_view word, const KnownWord& known) {
   return distance;
 }
 
-// The command word nearest to `word` (upper case) within two edits, if any.
+// The command word nearest to `word` within two edits, if any; a letter is
+// the same letter in either case.
 std::string_view NearestCommand(std::string_view word) {
   std::string_view nearest;
   size_t best = 3;
@@ -141,18 +135,42 @@ std::string_view NearestCommand(std::string_view word) {
 }
 
 // What to say of a text line whose first word is a dot and a letter.
+// Whether `word` is `upper` with any of its letters in lower case.
+bool SpellsInAnyCase(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+// The text is made in one piece: the check says this of many lines.
 std::string NotACommand(std::string_view word) {
-  std::string shown(word.substr(0, kShownWord));
-  for (size_t tab = shown.find('\t'); tab != std::string::npos; tab = shown.find('\t', tab)) {
-    shown.replace(tab, 1, "\\t");
+  std::string_view shown = word.substr(0, kShownWord);
+  std::string text;
+  text.reserve(2 * shown.size() + 128);
+  text += '\'';
+  for (size_t at = 0; at < shown.size();) {
+    size_t tab = std::min(shown.find('\t', at), shown.size());
+    text.append(shown.substr(at, tab - at));
+    if (tab < shown.size()) text += "\\t";
+    at = tab + 1;
   }
-  std::string upper = Upper(word);
-  std::string text = "'" + shown + "' is not a command; the line is topic text";
-  size_t tab = upper.find('\t');
-  if (tab != std::string::npos && NearestCommand(upper.substr(0, tab)) == upper.substr(0, tab)) {
-    return text + " (a tab after " + upper.substr(0, tab) + " makes it part of the word; use a space)";
+  text += "' is not a command; the line is topic text";
+  size_t tab = word.find('\t');
+  if (tab != std::string_view::npos) {
+    std::string_view before = word.substr(0, tab);
+    std::string_view near = NearestCommand(before);
+    if (SpellsInAnyCase(before, near)) {
+      text += " (a tab after ";
+      text += near;
+      text += " makes it part of the word; use a space)";
+      return text;
+    }
   }
-  if (std::string_view near = NearestCommand(upper); !near.empty()) {
+  if (std::string_view near = NearestCommand(word); !near.empty()) {
     text += " (did you mean ";
     text += near;
     text += "?)";

@@ -355,6 +355,7 @@ bool MemoryFiles::ListFolder(const char* path, std::vector<std::string>& names) 
   }
   // The entries are the keys whose folder is this one, in no order, as a
   // folder's are read.
+  names.reserve(nodes_.size());
   for (const auto& [key, node] : nodes_) {
     size_t slash = key.rfind('/');
     std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(key).substr(0, slash);
