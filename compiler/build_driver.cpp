@@ -11,6 +11,7 @@
 #include "compiler/metascript.h"
 #include "compiler/project_file.h"
 #include "compiler/topic_file.h"
+#include "platform/os/file_layer.h"
 #include "platform/platform.h"
 #include "resources/string_table.h"
 
@@ -43,7 +44,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat x, y;
   std::string first = ResolveName(a), second = ResolveName(b);
   if (first.empty() || second.empty()) return false;
-  if (::stat(first.c_str(), &x) != 0 || ::stat(second.c_str(), &y) != 0) return false;
+  if (Files().Stat(first.c_str(), &x) != 0 || Files().Stat(second.c_str(), &y) != 0) return false;
   return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 

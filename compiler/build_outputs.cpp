@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/os/file_layer.h"
+
 namespace {
 
 BuildOutputs* g_active = nullptr;
@@ -17,7 +19,7 @@ BuildOutputs::BuildOutputs(const std::vector<std::string>& outputs) : previous_(
     output.name = name;
     output.resolved = ResolveName(name);
     struct stat info;
-    if (!output.resolved.empty() && ::stat(output.resolved.c_str(), &info) == 0) {
+    if (!output.resolved.empty() && Files().Stat(output.resolved.c_str(), &info) == 0) {
       output.exists = true;
       output.identity = {info.st_dev, info.st_ino};
     }
@@ -37,11 +39,11 @@ bool BuildOutputs::Stage(Output& output, std::string& path) {
   mode_t mode = 0666;
   bool keep_mode = false;
   struct stat info;
-  if (::lstat(output.resolved.c_str(), &info) == 0) {
+  if (Files().Lstat(output.resolved.c_str(), &info) == 0) {
     // A symbolic link is replaced by the new file, not written through.
     if (!S_ISLNK(info.st_mode)) {
       if (!S_ISREG(info.st_mode)) return false;
-      if (::access(output.resolved.c_str(), W_OK) != 0) return false;
+      if (Files().Access(output.resolved.c_str(), W_OK) != 0) return false;
       mode = info.st_mode & 07777;
       keep_mode = true;
     }
@@ -50,8 +52,8 @@ bool BuildOutputs::Stage(Output& output, std::string& path) {
   auto temp = std::make_unique<TempFile>();
   if (!temp->Create(output.resolved, mode)) return false;
   // The umask cuts the mode of a new file; an existing output keeps its own.
-  if (keep_mode) ::fchmod(temp->fd(), mode);
-  if (::fstat(temp->fd(), &info) == 0) output.temp_identity = {info.st_dev, info.st_ino};
+  if (keep_mode) Files().Fchmod(temp->fd(), mode);
+  if (Files().Fstat(temp->fd(), &info) == 0) output.temp_identity = {info.st_dev, info.st_ino};
   path = temp->path();
   output.temp = std::move(temp);
   return true;

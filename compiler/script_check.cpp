@@ -15,6 +15,7 @@
 
 #include "compiler/commands.h"
 #include "compiler/metascript.h"
+#include "platform/os/file_layer.h"
 #include "platform/os/files.h"
 #include "platform/os/text_chunk.h"
 #include "platform/os/text_input.h"
@@ -26,70 +27,150 @@ constexpr size_t kShownWord = 40;  // the most of a word a warning quotes
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string Upper(std::string_view word) {
-  std::string upper(word);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+// A command word, the letters in it (bit i for letter i, see LetterIndex)
+// and where each letter stands in it (bit j of positions[i]: the word's
+// byte j is letter i).
+struct KnownWord {
+  std::string_view word;
+  uint32_t letters = 0;
+  std::array<uint64_t, 27> positions{};
+};
+
+// 0 to 25 for 'A' to 'Z' and for 'a' to 'z', 26 for the dot: the bytes of
+// the command words in either case; -1 for every other byte.
+int LetterIndex(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a';
+  return c == '.' ? 26 : -1;
 }
 
-// Edits (insert, delete, replace) that turn `a` into `b`, or `limit` when
-// it takes that many or more: the count stops once every row of the table
-// has reached it, since each way of editing passes through every row.
-size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
-  std::array<size_t, 16> small;  // enough for every command word
-  std::vector<size_t> large;
-  if (b.size() >= small.size()) large.resize(b.size() + 1);
-  size_t* row = large.empty() ? small.data() : large.data();
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    size_t least = row[0];
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min(std::min(row[j], row[j - 1]) + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1));
-      diagonal = above;
-      least = std::min(least, row[j]);
+const std::vector<KnownWord>& KnownWords() {
+  static const std::vector<KnownWord> words = [] {
+    std::vector<KnownWord> known;
+    for (int c = static_cast<int>(Command::Include); c <= static_cast<int>(Command::HpjBaggage); ++c) {
+      KnownWord entry{CommandWord(static_cast<Command>(c))};
+      for (size_t j = 0; j < entry.word.size(); ++j) {
+        int letter = LetterIndex(entry.word[j]);
+        entry.letters |= uint32_t{1} << letter;
+        entry.positions[static_cast<size_t>(letter)] |= uint64_t{1} << j;
+      }
+      known.push_back(entry);
     }
-    if (least >= limit) return limit;
-  }
-  return std::min(row[b.size()], limit);
+    return known;
+  }();
+  return words;
 }
 
-// The command word nearest to `word` (upper case) within two edits, if any.
+// Edits (insert, delete, replace) that turn `word`, in upper case, into
+// the command word `known`: the table of the edit distance a column at a time, the column's
+// steps of +1, 0 or -1 as bits of a machine word (each command word is
+// shorter than 64 bytes), so that each byte of `word` costs a few
+// operations whatever the command word's length.
+size_t EditDistance(std::string_view word, const KnownWord& known) {
+  const size_t length = known.word.size();
+  const uint64_t last = uint64_t{1} << (length - 1);
+  uint64_t up = (last << 1) - 1, down = 0;  // the steps of the column: +1, -1
+  size_t distance = length;
+  for (char c : word) {
+    int letter = LetterIndex(c);
+    uint64_t equal = letter < 0 ? 0 : known.positions[static_cast<size_t>(letter)];
+    uint64_t vertical = equal | down;
+    uint64_t horizontal = (((equal & up) + up) ^ up) | equal;
+    uint64_t right_up = down | ~(horizontal | up);
+    uint64_t right_down = up & horizontal;
+    if (right_up & last) {
+      ++distance;
+    } else if (right_down & last) {
+      --distance;
+    }
+    // The first row counts the bytes of `word` taken so far.
+    right_up = (right_up << 1) | 1;
+    right_down <<= 1;
+    up = right_down | ~(vertical | right_up);
+    down = right_up & vertical;
+  }
+  return distance;
+}
+
+// The command word nearest to `word` within two edits, if any; a letter is
+// the same letter in either case.
 std::string_view NearestCommand(std::string_view word) {
   std::string_view nearest;
   size_t best = 3;
-  for (int c = static_cast<int>(Command::Include); c <= static_cast<int>(Command::HpjBaggage); ++c) {
-    std::string_view known = CommandWord(static_cast<Command>(c));
+  static const size_t longest = std::max_element(KnownWords().begin(), KnownWords().end(),
+                                                 [](const KnownWord& a, const KnownWord& b) {
+                                                   return a.word.size() < b.word.size();
+                                                 })->word.size();
+  if (word.size() >= longest + best) return nearest;
+  // The letters of `word`, and its bytes that no command word holds.
+  uint32_t letters = 0;
+  size_t foreign = 0;
+  for (char c : word) {
+    int letter = LetterIndex(c);
+    if (letter < 0) {
+      ++foreign;
+    } else {
+      letters |= uint32_t{1} << letter;
+    }
+  }
+  if (foreign >= best) return nearest;
+  for (const KnownWord& known : KnownWords()) {
     // Lengths that differ by `best` or more take at least that many edits,
     // so a long word is never measured against the short command words.
-    size_t longer = std::max(word.size(), known.size()), shorter = std::min(word.size(), known.size());
+    size_t longer = std::max(word.size(), known.word.size()), shorter = std::min(word.size(), known.word.size());
     if (longer - shorter >= best) continue;
-    size_t distance = EditDistance(word, known, best);
+    // So does a word with that many bytes that the command word lacks, since
+    // each is deleted or replaced by an edit of its own, and the other way
+    // round; each letter that one lacks counts once.
+    size_t lacking = foreign + static_cast<size_t>(std::popcount(letters & ~known.letters));
+    size_t missing = static_cast<size_t>(std::popcount(known.letters & ~letters));
+    if (std::max(lacking, missing) >= best) continue;
+    size_t distance = EditDistance(word, known);
     if (distance < best) {
       best = distance;
-      nearest = known;
+      nearest = known.word;
     }
   }
   return nearest;
 }
 
 // What to say of a text line whose first word is a dot and a letter.
+// Whether `word` is `upper` with any of its letters in lower case.
+bool SpellsInAnyCase(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+// The text is made in one piece: the check says this of many lines.
 std::string NotACommand(std::string_view word) {
-  std::string shown(word.substr(0, kShownWord));
-  for (size_t tab = shown.find('\t'); tab != std::string::npos; tab = shown.find('\t', tab)) {
-    shown.replace(tab, 1, "\\t");
+  std::string_view shown = word.substr(0, kShownWord);
+  std::string text;
+  text.reserve(2 * shown.size() + 128);
+  text += '\'';
+  for (size_t at = 0; at < shown.size();) {
+    size_t tab = std::min(shown.find('\t', at), shown.size());
+    text.append(shown.substr(at, tab - at));
+    if (tab < shown.size()) text += "\\t";
+    at = tab + 1;
   }
-  std::string upper = Upper(word);
-  std::string text = "'" + shown + "' is not a command; the line is topic text";
-  size_t tab = upper.find('\t');
-  if (tab != std::string::npos && NearestCommand(upper.substr(0, tab)) == upper.substr(0, tab)) {
-    return text + " (a tab after " + upper.substr(0, tab) + " makes it part of the word; use a space)";
+  text += "' is not a command; the line is topic text";
+  size_t tab = word.find('\t');
+  if (tab != std::string_view::npos) {
+    std::string_view before = word.substr(0, tab);
+    std::string_view near = NearestCommand(before);
+    if (SpellsInAnyCase(before, near)) {
+      text += " (a tab after ";
+      text += near;
+      text += " makes it part of the word; use a space)";
+      return text;
+    }
   }
-  if (std::string_view near = NearestCommand(upper); !near.empty()) {
+  if (std::string_view near = NearestCommand(word); !near.empty()) {
     text += " (did you mean ";
     text += near;
     text += "?)";
@@ -282,7 +363,7 @@ constexpr size_t kHead = size_t{1} << 16;  // of a long line, where its command 
 size_t ReadAt(int fd, char* bytes, size_t length, size_t offset) {
   size_t done = 0;
   while (done < length) {
-    ssize_t got = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+    ssize_t got = Files().ReadAt(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<size_t>(got);
@@ -398,10 +479,14 @@ class Checker {
     }
     EndTopic();
     // A topic's open brace is found at its end but told where it opened.
-    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Found& a, const Found& b) {
+    auto before = [](const Found& a, const Found& b) {
       return a.file_index != b.file_index ? a.file_index < b.file_index : a.warning.line < b.warning.line;
-    });
+    };
+    if (!std::is_sorted(warnings_.begin(), warnings_.end(), before)) {
+      std::stable_sort(warnings_.begin(), warnings_.end(), before);
+    }
     std::vector<ScriptWarning> warnings;
+    warnings.reserve(warnings_.size());
     for (Found& found : warnings_) warnings.push_back(std::move(found.warning));
     return warnings;
   }
@@ -439,14 +524,14 @@ class Checker {
     std::string next;
     bool included = false;
     Place include{file, 0, file_index};
-    for (const ChunkSummary& summary : summaries) {
+    for (ChunkSummary& summary : summaries) {
       size_t unread = included ? summary.first_content : ChunkSummary::kNone;
       for (size_t i = 0; !included && i < summary.events.size(); ++i) {
-        const ChunkSummary::Event& event = summary.events[i];
+        ChunkSummary::Event& event = summary.events[i];
         Place here{file, base + event.line, file_index};
         switch (event.kind) {
           case ChunkSummary::Kind::Word:
-            Warn(here, event.text);
+            Warn(here, std::move(event.text));
             break;
           case ChunkSummary::Kind::Topic:
             EndTopic();

@@ -1,9 +1,6 @@
 #include "platform/os/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,13 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/file_layer.h"
+
 namespace {
 
 std::atomic<ReadAtCall> g_read_at{nullptr};
 
 bool Exists(const std::string& path) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
+  return Files().Lstat(path.c_str(), &info) == 0;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -34,14 +33,12 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of `folder` spelled like `part` without regard to case; the
 // first in byte order when several are.
 std::string FindEntry(const std::string& folder, std::string_view part) {
-  // Closed on every way out, an allocation that fails included.
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
-  if (dir == nullptr) return std::string(part);
+  std::vector<std::string> names;
+  if (!Files().ListFolder(folder.empty() ? "." : folder.c_str(), names)) return std::string(part);
   std::vector<std::string> matches;
-  while (dirent* entry = ::readdir(dir.get())) {
-    if (SameIgnoringCase(entry->d_name, part)) matches.emplace_back(entry->d_name);
+  for (std::string& name : names) {
+    if (SameIgnoringCase(name, part)) matches.push_back(std::move(name));
   }
-  dir.reset();
   if (matches.empty()) return std::string(part);
   return *std::min_element(matches.begin(), matches.end());
 }
@@ -77,7 +74,7 @@ std::string ResolveName(std::string_view name) {
 
 bool StampFile(const std::string& resolved, FileStamp& stamp) {
   struct stat info;
-  if (::stat(resolved.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (Files().Stat(resolved.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
   stamp.identity = {info.st_dev, info.st_ino};
   stamp.size = info.st_size;
   stamp.modified_ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
@@ -86,7 +83,7 @@ bool StampFile(const std::string& resolved, FileStamp& stamp) {
 
 bool WriteFully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    ssize_t put = Files().Write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(put));
@@ -96,7 +93,7 @@ bool WriteFully(int fd, std::string_view bytes) {
 
 ssize_t ReadAt(int fd, void* bytes, size_t count, off_t offset) {
   ReadAtCall call = g_read_at.load(std::memory_order_relaxed);
-  return call != nullptr ? call(fd, bytes, count, offset) : ::pread(fd, bytes, count, offset);
+  return call != nullptr ? call(fd, bytes, count, offset) : Files().ReadAt(fd, bytes, count, offset);
 }
 
 void UseReadAt(ReadAtCall call) { g_read_at.store(call); }

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/os/file_layer.h"
 #include "platform/os/files.h"
 #include "platform/os/temp_file.h"
 #include "platform/os/utf8_cut.h"
@@ -351,8 +352,8 @@ int ReplaceFile(const std::string& path, std::string_view content, const Profile
   TempFile temp;
   if (!temp.Create(path, old.exists ? old.mode : 0666)) return errno;
   // O_CREAT's mode is cut by the umask; an existing file keeps its own.
-  if ((old.exists && ::fchmod(temp.fd(), old.mode) != 0) || !WriteFully(temp.fd(), content) ||
-      ::fsync(temp.fd()) != 0) {
+  if ((old.exists && Files().Fchmod(temp.fd(), old.mode) != 0) || !WriteFully(temp.fd(), content) ||
+      Files().Fsync(temp.fd()) != 0) {
     return errno != 0 ? errno : EIO;
   }
   if (!temp.Commit()) return errno;

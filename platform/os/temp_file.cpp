@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "platform/os/file_layer.h"
 
 namespace {
 
@@ -95,17 +98,18 @@ bool TempFile::Create(const std::string& final_path, mode_t mode) {
                      std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = stem + std::to_string(count++) + ".tmp";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = Files().Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;
     }
     // No one else can hold the lock of a file just made.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    Files().Flock(fd, LOCK_EX | LOCK_NB);
     fd_ = fd;
     path_ = std::move(path);
     final_path_ = final_path;
-    slot_ = Register(path_);
+    // Only real files are removed by the signal handler.
+    if (UsingSystemFiles()) slot_ = Register(path_);
     return true;
   }
   errno = EEXIST;
@@ -117,7 +121,7 @@ bool TempFile::Commit() {
     errno = EBADF;
     return false;
   }
-  if (::rename(path_.c_str(), final_path_.c_str()) != 0) {
+  if (Files().Rename(path_.c_str(), final_path_.c_str()) != 0) {
     int error = errno;
     Remove();
     errno = error;
@@ -129,14 +133,14 @@ bool TempFile::Commit() {
 
 void TempFile::Remove() {
   if (fd_ < 0) return;
-  ::unlink(path_.c_str());
+  Files().Unlink(path_.c_str());
   Forget();
 }
 
 void TempFile::Forget() {
   Unregister(slot_);
   slot_ = -1;
-  ::close(fd_);  // drops the lock
+  Files().Close(fd_);  // drops the lock
   fd_ = -1;
   path_.clear();
 }
@@ -144,19 +148,21 @@ void TempFile::Forget() {
 void RemoveDeadTempFiles(const std::string& final_path) {
   std::string folder = ParentFolder(final_path);
   std::string base = TempBase(final_path);
-  // Closed on every way out, an allocation that fails included.
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (dir == nullptr) return;
   int saved = errno;
-  while (dirent* entry = ::readdir(dir.get())) {
-    pid_t pid = WriterOf(entry->d_name, base);
+  std::vector<std::string> names;
+  if (!Files().ListFolder(folder.c_str(), names)) {
+    errno = saved;
+    return;
+  }
+  for (const std::string& name : names) {
+    pid_t pid = WriterOf(name, base);
     if (pid <= 0 || pid == ::getpid() || Runs(pid)) continue;
-    std::string path = folder + "/" + entry->d_name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    std::string path = folder + "/" + name;
+    int fd = Files().Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0) continue;
     // A lock still held means a writer whose pid we cannot see.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-    ::close(fd);
+    if (Files().Flock(fd, LOCK_EX | LOCK_NB) == 0) Files().Unlink(path.c_str());
+    Files().Close(fd);
   }
   errno = saved;
 }

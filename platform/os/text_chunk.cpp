@@ -1,5 +1,6 @@
 #include "platform/os/text_chunk.h"
 
+#include "platform/os/file_layer.h"
 #include "platform/os/files.h"
 
 #include <sys/stat.h>
@@ -107,7 +108,7 @@ namespace {
 // to show the end; no limit when the size is not known.
 size_t RoomFor(int fd, size_t offset) {
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return SIZE_MAX;
+  if (Files().Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return SIZE_MAX;
   size_t size = static_cast<size_t>(info.st_size);
   return (size > offset ? size - offset : 0) + 1;
 }
@@ -196,7 +197,7 @@ bool TextChunk::ReadOn(int fd, size_t offset, size_t most, WorkQueue* helpers) {
   // a very long line is not copied again at each growth.
   size_t expected = 0;
   struct stat info;
-  if (::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) > offset) {
+  if (Files().Fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) > offset) {
     expected = static_cast<size_t>(info.st_size) - offset;
   }
   Reserve(used_ + std::min(expected, most) + kFirstStep);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/file_layer.h"
+
 TextInput::~TextInput() { Close(); }
 
 // Only a regular file is read: a pipe could block the build and a device
@@ -11,10 +13,10 @@ TextInput::~TextInput() { Close(); }
 // from waiting for a writer; it changes nothing for a regular file.
 bool TextInput::Open(const std::string& resolved, FileStamp& stamp) {
   Close();
-  fd_ = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  fd_ = Files().Open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd_ < 0) return false;
   struct stat info;
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (Files().Fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
     Close();
     return false;
   }
@@ -26,7 +28,7 @@ bool TextInput::Open(const std::string& resolved, FileStamp& stamp) {
 }
 
 void TextInput::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) Files().Close(fd_);
   fd_ = -1;
   size_ = block_ = next_ = 0;
   ended_ = failed_ = false;

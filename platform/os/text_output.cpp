@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/os/file_layer.h"
 #include "platform/os/files.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool TextOutput::Open(std::string_view name, int flags) {
   newlines_ = 0;
   std::string resolved = ResolveName(name);
   if (resolved.empty()) return false;
-  fd_ = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  fd_ = Files().Open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd_ < 0) return false;
   if (!buffer_ || capacity_ != kBufferSize) {
     buffer_ = TakeSpare();
@@ -205,7 +206,7 @@ bool TextOutput::Close() {
   used_ = 0;
   Settle();
   behind_.reset();
-  if (::close(fd_) != 0) failed_ = true;
+  if (Files().Close(fd_) != 0) failed_ = true;
   fd_ = -1;
   return !failed_;
 }

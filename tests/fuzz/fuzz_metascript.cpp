@@ -2,27 +2,28 @@
 // metascript bytes.
 //
 // The input is cut at each \x01 byte into the metascript A.SRC and the files
-// b.src and c.src, which it may include; everything runs in one folder in
-// memory with a recording platform, so nothing is shown, and beside the
-// outputs of an earlier build, which a script may include. Besides not
-// crashing or hanging, a build must keep its promises: one message for a
-// failure and none for a success; after a failure the earlier outputs as
-// they were; every line end written as CR LF; and no more output than 64
-// bytes for each byte of input besides what the empty metascript gives.
-// The inputs are small: each file is read in one block, on one thread (the
-// reading in chunks is fuzz_chunks' matter).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// b.src and c.src, which it may include; the build runs on files kept in
+// memory (MemoryFiles), with a recording platform, so nothing is shown or
+// written to disk, beside the outputs of an earlier build, which a script
+// may include. Besides not crashing or hanging, a build must keep its
+// promises: one message for a failure and none for a success; after a
+// failure the earlier outputs as they were; no temporary file left behind
+// and no file left open; every line end written as CR LF; and no more
+// output than 64 bytes for each byte of input besides what the empty
+// metascript gives. The inputs are small: each file is read in one block,
+// on one thread (the reading in chunks is fuzz_chunks' matter).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/build_driver.h"
 #include "compiler/script_check.h"
+#include "platform/os/memory_files.h"
 #include "platform/window_system/recording_platform.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -37,8 +38,8 @@ const char* const kEarlier[] = {"{\\rtf1 earlier}\r\n", "#define EARLIER 1\r\n",
 // The outputs as they are now, read into buffers kept from input to input.
 struct Outputs {
   std::string bytes[std::size(kOutputs)];
-  void Read() {
-    for (size_t i = 0; i < std::size(kOutputs); ++i) ReadBytesInto(kOutputs[i], bytes[i]);
+  void Read(MemoryFiles& files) {
+    for (size_t i = 0; i < std::size(kOutputs); ++i) files.Get(kOutputs[i], bytes[i]);
   }
   size_t size() const {
     size_t size = 0;
@@ -47,11 +48,29 @@ struct Outputs {
   }
 };
 
+// Found line by line with memchr, since the target's own loops are
+// instrumented too.
 bool EveryLineEndIsCrLf(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    bool cr = text[i] == '\r', lf = text[i] == '\n';
-    if (cr && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
-    if (lf && (i == 0 || text[i - 1] != '\r')) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  for (const char* cr = begin; (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr))); ++cr) {
+    if (cr + 1 == end || cr[1] != '\n') return false;
+  }
+  for (const char* lf = begin; (lf = static_cast<const char*>(std::memchr(lf, '\n', end - lf))); ++lf) {
+    if (lf == begin || lf[-1] != '\r') return false;
+  }
+  return true;
+}
+
+// Whether the folder holds only the build's inputs and outputs.
+bool OnlyInputsAndOutputs(MemoryFiles& files) {
+  static std::vector<std::string> names;
+  files.ListFolder(".", names);
+  for (const std::string& name : names) {
+    if (std::find(std::begin(kFiles), std::end(kFiles), name) == std::end(kFiles) &&
+        std::find(std::begin(kOutputs), std::end(kOutputs), name) == std::end(kOutputs)) {
+      return false;
+    }
   }
   return true;
 }
@@ -60,10 +79,10 @@ bool EveryLineEndIsCrLf(std::string_view text) {
 
 // Builds `input` beside the earlier outputs; what MakeHelp returned. The
 // earlier outputs are written again only when a build replaced them.
-int Build(std::string_view input, RecordingPlatform& platform, bool& earlier_in_place) {
-  for (const char* name : kFiles) WriteBytes(name, Part(input));
+int Build(std::string_view input, MemoryFiles& files, RecordingPlatform& platform, bool& earlier_in_place) {
+  for (const char* name : kFiles) files.Put(name, Part(input));
   if (!earlier_in_place) {
-    for (size_t i = 0; i < std::size(kOutputs); ++i) WriteBytes(kOutputs[i], kEarlier[i]);
+    for (size_t i = 0; i < std::size(kOutputs); ++i) files.Put(kOutputs[i], kEarlier[i]);
   }
   ScopedPlatform use(platform);
   // The check that quillmark compile runs: it reads what the build reads
@@ -78,23 +97,28 @@ int Build(std::string_view input, RecordingPlatform& platform, bool& earlier_in_
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static BuildFolder folder;
+  // The settings, which the build reads, come from a folder of the
+  // target's own.
+  static SettingsFolder settings;
+  static MemoryFiles files;
   static Outputs outputs;
   static bool earlier_in_place = false;
-  folder.Enter();
+  UseFileLayer(&files);
   static const size_t empty_output = [] {
     RecordingPlatform platform;
-    Check(Build("", platform, earlier_in_place) == 1, "the empty metascript builds");
-    outputs.Read();
+    Check(Build("", files, platform, earlier_in_place) == 1, "the empty metascript builds");
+    outputs.Read(files);
     return outputs.size();
   }();
   std::string_view input(reinterpret_cast<const char*>(data), size);
   RecordingPlatform platform;
-  int result = Build(input, platform, earlier_in_place);
+  int result = Build(input, files, platform, earlier_in_place);
   Check(result == 0 || result == 1, "MakeHelp returns 0 or 1");
   Check(platform.messages.size() == (result == 1 ? 0u : 1u), "one message for a failure, none for a success");
   Check(platform.capture() == nullptr, "the capture is released");
-  outputs.Read();
+  Check(OnlyInputsAndOutputs(files), "no temporary file is left");
+  Check(files.OpenCount() == 0, "every file the build opened is closed");
+  outputs.Read(files);
   if (result == 1) {
     for (const std::string& output : outputs.bytes) Check(EveryLineEndIsCrLf(output), "CR LF line ends");
     Check(outputs.size() <= 64 * size + empty_output, "at most 64 bytes of output a byte of input");
@@ -103,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(outputs.bytes[i] == kEarlier[i], "a failed build leaves the earlier outputs");
     }
   }
-  folder.Leave();
+  UseFileLayer(nullptr);
   return 0;
 }

@@ -37,6 +37,16 @@ class WorkFolder {
   std::string path_;
 };
 
+// A work folder for the settings alone, for a target whose build files are
+// kept in memory.
+class SettingsFolder {
+ public:
+  SettingsFolder() { ::setenv("XDG_CONFIG_HOME", (folder_.path() + "/config").c_str(), 1); }
+
+ private:
+  WorkFolder folder_;
+};
+
 // The target's work folder, which also holds the settings. A run goes into
 // it and comes back, since libFuzzer reads its corpus by relative names.
 class BuildFolder {
