@@ -11,6 +11,7 @@
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/phrase_table.h"
 #include "help_compiler/topic_file_reader.h"
+#include "tests/help_compiler/round_trip.h"
 
 namespace {
 
@@ -117,13 +118,7 @@ TEST(PhraseCompression, EveryTopicReadsTheSameWithAndWithoutPhrases) {
   HelpFile coded = Build(model, Compression::High);
   EXPECT_EQ(plain.File("|Phrases"), nullptr);
   ASSERT_NE(coded.File("|Phrases"), nullptr);
-  EXPECT_EQ(CheckHelpFile(coded), std::vector<std::string>{});
-  ASSERT_EQ(plain.topics.size(), coded.topics.size());
-  for (std::size_t t = 0; t < plain.topics.size(); ++t) {
-    EXPECT_EQ(plain.topics[t].title, coded.topics[t].title) << t;
-    EXPECT_EQ(plain.topics[t].macros, coded.topics[t].macros) << t;
-    EXPECT_EQ(TopicText(plain.topics[t]), TopicText(coded.topics[t])) << t;
-  }
+  round_trip::ExpectSameTopics(plain, coded);
   int coded_links = 0;
   for (const TopicLink& link : coded.links)
     if (link.block_size - link.data_len1 < link.data_len2) ++coded_links;

@@ -17,6 +17,7 @@
 #include "help_compiler/phrase_table.h"
 #include "help_compiler/project_file_reader.h"
 #include "help_compiler/topic_file_reader.h"
+#include "tests/help_compiler/round_trip.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -97,13 +98,7 @@ TEST_P(ProductHelpTextTest, PhrasesMakeTheFileSmallerAndItReadsTheSame) {
   ASSERT_NE(coded.File("|Phrases"), nullptr) << "the phrases did not pay";
   EXPECT_LT(high.size(), medium.size());
   EXPECT_EQ(coded.phrases, phrases);
-  EXPECT_EQ(CheckHelpFile(coded), std::vector<std::string>{});
-  ASSERT_EQ(plain.topics.size(), coded.topics.size());
-  for (std::size_t t = 0; t < plain.topics.size(); ++t) {
-    EXPECT_EQ(plain.topics[t].title, coded.topics[t].title) << t;
-    EXPECT_EQ(plain.topics[t].macros, coded.topics[t].macros) << t;
-    EXPECT_EQ(TopicText(plain.topics[t]), TopicText(coded.topics[t])) << t;
-  }
+  round_trip::ExpectSameTopics(plain, coded);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProductHelpFiles, ProductHelpTextTest, ::testing::Values("quilmk31", "qlkshell"));

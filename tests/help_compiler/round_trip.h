@@ -77,6 +77,19 @@ inline std::string ExpectedText(const Topic& topic) {
   return topic.paragraphs.empty() ? "\n" : text;  // an empty topic holds one empty paragraph
 }
 
+// The same help text stored two ways (with and without phrases): every
+// topic's title, entry macros and text read the same, and the coded file
+// breaks no rule.
+inline void ExpectSameTopics(const HelpFile& plain, const HelpFile& coded) {
+  EXPECT_EQ(CheckHelpFile(coded), std::vector<std::string>{});
+  ASSERT_EQ(plain.topics.size(), coded.topics.size());
+  for (std::size_t t = 0; t < plain.topics.size(); ++t) {
+    EXPECT_EQ(plain.topics[t].title, coded.topics[t].title) << t;
+    EXPECT_EQ(plain.topics[t].macros, coded.topics[t].macros) << t;
+    EXPECT_EQ(TopicText(plain.topics[t]), TopicText(coded.topics[t])) << t;
+  }
+}
+
 using Contexts = std::map<std::int32_t, std::uint32_t>;
 
 inline const StoredTopic* TopicOf(const HelpFile& help, const Contexts& contexts, std::string_view context) {
