@@ -31,6 +31,11 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model,
                           const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
+  return BuildHelpFileImage(project, model, phrases, diagnostics).Bytes();
+}
+
+HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
+                                 const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
   if (model.topics.empty()) {
     // A help file needs a topic to show: viewers refuse one without.
     diagnostics.Error(project_message::kNoTopics, {},
@@ -129,5 +134,5 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
     files["|KWDATA"] = std::move(kw.data);
     files["|KWMAP"] = std::move(kw.map);
   }
-  return BuildHelpContainer(files);
+  return HelpFileImage(std::move(files));
 }

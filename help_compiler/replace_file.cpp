@@ -34,13 +34,18 @@ int CreateBeside(const std::string& path, std::string& temp) {
 }  // namespace
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes, std::string& why) {
+  return ReplaceFileContent(path, std::vector<std::string_view>{bytes}, why);
+}
+
+bool ReplaceFileContent(const std::string& path, const std::vector<std::string_view>& pieces, std::string& why) {
   std::string temp;
   int fd = CreateBeside(path, temp);
   if (fd < 0) {
     why = std::strerror(errno);
     return false;
   }
-  bool written = WriteFully(fd, bytes) && ::fsync(fd) == 0;
+  bool written = std::all_of(pieces.begin(), pieces.end(), [fd](std::string_view p) { return WriteFully(fd, p); }) &&
+                 ::fsync(fd) == 0;
   int error = written ? 0 : (errno != 0 ? errno : ENOSPC);
   if (::close(fd) != 0 && written) {
     written = false;

@@ -1,10 +1,12 @@
 #include "help_compiler/topic_file_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <deque>
 #include <future>
 #include <map>
@@ -14,6 +16,7 @@
 
 #include "help_compiler/rtf_tokenizer.h"
 #include "help_compiler/topic_messages.h"
+#include "platform/os/text_chunk.h"
 #include "platform/os/work_queue.h"
 
 namespace {
@@ -322,61 +325,114 @@ class TopicFileReader {
   }
 
   // Goes on through the file as reading would, but keeping only what a
-  // topic boundary's state needs: the groups' formatting, topic numbers,
-  // the table definition. Stops after the first \page of the document's
-  // group that ends at or past `at_least` (true), or at the end (false).
-  // Its state is a guess, checked against a real read.
+  // topic boundary's state needs: the formatting of the groups open at the
+  // start, the destinations of those opened on the way, topic numbers, the
+  // table definition. Stops after the first \page of the document's group
+  // that ends at or past `at_least` (true), or at the end (false). Its
+  // state is a guess, checked against a real read; the tokens are those
+  // RtfTokenizer makes.
   bool SkimToBoundary(std::size_t at_least) {
+    std::string_view text = tokens_.Text();
+    std::size_t n = text.size();
+    std::size_t at = tokens_.Position();
+    std::size_t from = at;
+    std::vector<Destination> opened;  // groups opened during the skim
+    auto destination = [&]() -> Destination& {
+      return opened.empty() ? State().destination : opened.back();
+    };
     for (;;) {
-      RtfToken token = tokens_.Next();
-      if (token.kind == RtfTokenKind::End) return false;
-      line_ = token.line;
-      switch (token.kind) {
-        case RtfTokenKind::GroupStart:
-          groups_.push_back(groups_.back());
-          groups_.back().opened_topic = topic_number_;
-          groups_.back().opened_line = line_;
-          break;
-        case RtfTokenKind::GroupEnd:
-          if (groups_.size() > 1) groups_.pop_back();
-          break;
-        case RtfTokenKind::ControlWord:
-          if (SkimWord(token) && groups_.size() == 2 && tokens_.Position() >= at_least) return true;
-          break;
-        case RtfTokenKind::ControlSymbol:
-          if (token.word[0] == '*') {
-            State().destination = Destination::Skipped;
-          } else if (token.word[0] == '{' && State().destination == Destination::Body) {
+      at = NextSpecial(text, at);
+      if (at >= n) break;
+      char c = text[at++];
+      if (c == '{') {
+        opened.push_back(destination());
+      } else if (c == '}') {
+        if (!opened.empty()) opened.pop_back();
+        else if (groups_.size() > 1) groups_.pop_back();
+      } else if (c == '\\' && at < n) {
+        char next = text[at];
+        if (!IsLetter(next)) {
+          ++at;
+          if (next == '\'' && at + 1 < n && HexDigit(text[at]) && HexDigit(text[at + 1])) {
+            at += 2;
+          } else if (next == '\r' && at < n && text[at] == '\n') {
+            ++at;
+          } else if (next == '*') {
+            destination() = Destination::Skipped;
+          } else if (next == '{' && destination() == Destination::Body) {
             PicturePlacement placement;
-            std::string_view inside;
+            std::string_view inside, rest = text.substr(at);
             std::size_t letters = 0;
-            std::string_view rest = tokens_.Rest();
             std::size_t length = PictureReference(rest, placement, inside);
-            if (length == 0) length = EmbeddedWindowReference(rest, letters);
-            tokens_.Skip(length);
+            at += length > 0 ? length : EmbeddedWindowReference(rest, letters);
           }
-          break;
-        case RtfTokenKind::Text: tokens_.TakePlainText(); break;
-        case RtfTokenKind::End: break;
+          continue;
+        }
+        std::size_t start = at;
+        while (at < n && IsLetter(text[at])) ++at;
+        std::string_view word = text.substr(start, at - start);
+        std::optional<int> parameter = ParameterAt(text, at);
+        if (at < n && text[at] == ' ') ++at;  // the delimiting space
+        if (SkimWord(word, parameter, destination(), opened.empty()) && opened.empty() && groups_.size() == 2 &&
+            at >= at_least) {
+          int line = tokens_.Line() + static_cast<int>(std::count(text.begin() + from, text.begin() + at, '\n'));
+          tokens_.MoveTo(at, line);
+          line_ = line;
+          return true;
+        }
       }
     }
+    return false;
   }
 
-  // A control word as the skim takes it; true for \page.
-  bool SkimWord(const RtfToken& token) {
-    GroupState& s = State();
-    if (s.destination != Destination::Body) return false;
-    Word word = WordOf(token.word);
+  // The first brace or backslash at or after `at`; the size of `text` when
+  // there is none.
+  static std::size_t NextSpecial(std::string_view text, std::size_t at) {
+    const char* bytes = text.data();
+    for (; at + 64 <= text.size(); at += 64) {
+      std::uint64_t found = ByteBits(bytes + at, '{') | ByteBits(bytes + at, '}') | ByteBits(bytes + at, '\\');
+      if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    while (at < text.size() && bytes[at] != '{' && bytes[at] != '}' && bytes[at] != '\\') ++at;
+    return at;
+  }
+
+  static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool HexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+  // A control word's parameter at `at`, read as RtfTokenizer reads it.
+  static std::optional<int> ParameterAt(std::string_view text, std::size_t& at) {
+    std::size_t n = text.size();
+    bool negative = at + 1 < n && text[at] == '-' && IsDigit(text[at + 1]);
+    if (negative) ++at;
+    if (at >= n || !IsDigit(text[at])) return std::nullopt;
+    long long value = 0;
+    while (at < n && IsDigit(text[at])) {
+      if (value < std::numeric_limits<int>::max()) value = value * 10 + (text[at] - '0');
+      ++at;
+    }
+    if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
+    return static_cast<int>(negative ? -value : value);
+  }
+
+  // A control word as the skim takes it, in a group whose destination is
+  // `destination` (one of those open at the start when `open_group`);
+  // true for a \page that ends a topic.
+  bool SkimWord(std::string_view name, std::optional<int> parameter, Destination& destination,
+                bool open_group) {
+    if (destination != Destination::Body) return false;
+    Word word = WordOf(name);
     switch (word) {
-      case Word::FontTable: s.destination = Destination::FontTable; break;
+      case Word::FontTable: destination = Destination::FontTable; break;
       case Word::ColourTable:
-        s.destination = Destination::ColourTable;
+        destination = Destination::ColourTable;
         colours_.clear();
         colour_ = {};
         break;
-      case Word::Footnote: s.destination = Destination::Footnote; break;
-      case Word::Skipped: s.destination = Destination::Skipped; break;
-      case Word::Deff: default_font_ = token.parameter.value_or(-1); break;
+      case Word::Footnote: destination = Destination::Footnote; break;
+      case Word::Skipped: destination = Destination::Skipped; break;
+      case Word::Deff: default_font_ = parameter.value_or(-1); break;
       case Word::Page:
         topic_.reset();
         paragraph_.reset();
@@ -386,9 +442,11 @@ class TopicFileReader {
         hidden_.clear();
         ++topic_number_;
         return true;
-      case Word::Cell: s.in_table = true; break;
+      case Word::Cell:
+        if (open_group) State().in_table = true;
+        break;
       default:
-        if (!TableDefinitionWord(word, token)) FormatWord(s, word, token);
+        if (!TableDefinitionWord(word, parameter) && open_group) FormatWord(State(), word, parameter);
         break;
     }
     return false;
@@ -458,14 +516,15 @@ class TopicFileReader {
       case Word::Row: EndRow(); break;
       case Word::Ignored: break;
       default:
-        if (!TableDefinitionWord(word, token) && !FormatWord(s, word, token)) Unknown(token.word);
+        if (!TableDefinitionWord(word, token.parameter) && !FormatWord(s, word, token.parameter))
+          Unknown(token.word);
         break;
     }
   }
 
   // \trowd and what follows it: the table row the next \row makes.
-  bool TableDefinitionWord(Word word, const RtfToken& token) {
-    int p = token.parameter.value_or(-1);
+  bool TableDefinitionWord(Word word, std::optional<int> parameter) {
+    int p = parameter.value_or(-1);
     switch (word) {
       case Word::Trowd: row_definition_ = TableRow{}; return true;
       case Word::Cellx: row_definition_.right_edges.push_back(p); return true;
@@ -476,9 +535,9 @@ class TopicFileReader {
   }
 
   // The words that set the group's paragraph and character formatting.
-  bool FormatWord(GroupState& s, Word word, const RtfToken& token) {
-    int p = token.parameter.value_or(-1);
-    bool on = !token.parameter || *token.parameter != 0;
+  bool FormatWord(GroupState& s, Word word, std::optional<int> parameter) {
+    int p = parameter.value_or(-1);
+    bool on = !parameter || *parameter != 0;
     switch (word) {
       case Word::Pard:
         s.paragraph = ParagraphFormat{};
@@ -489,16 +548,16 @@ class TopicFileReader {
       case Word::Ql: s.paragraph.alignment = Alignment::Left; break;
       case Word::Qr: s.paragraph.alignment = Alignment::Right; break;
       case Word::Qj: s.paragraph.alignment = Alignment::Left; break;  // the viewer has no justified lines
-      case Word::Sb: s.paragraph.space_before = std::max(Twips(token), 0); break;
-      case Word::Sa: s.paragraph.space_after = std::max(Twips(token), 0); break;
-      case Word::Sl: s.paragraph.line_spacing = std::abs(Twips(token)); break;  // negative: exactly; the viewer has at least
-      case Word::Li: s.paragraph.left_indent = Twips(token); break;
-      case Word::Ri: s.paragraph.right_indent = Twips(token); break;
-      case Word::Fi: s.paragraph.first_indent = Twips(token); break;
+      case Word::Sb: s.paragraph.space_before = std::max(Twips(parameter), 0); break;
+      case Word::Sa: s.paragraph.space_after = std::max(Twips(parameter), 0); break;
+      case Word::Sl: s.paragraph.line_spacing = std::abs(Twips(parameter)); break;  // negative: exactly; the viewer has at least
+      case Word::Li: s.paragraph.left_indent = Twips(parameter); break;
+      case Word::Ri: s.paragraph.right_indent = Twips(parameter); break;
+      case Word::Fi: s.paragraph.first_indent = Twips(parameter); break;
       case Word::Tqr: s.paragraph.next_tab = TabKind::Right; break;
       case Word::Tqc: s.paragraph.next_tab = TabKind::Center; break;
       case Word::Tx:
-        if (p >= 0) s.paragraph.tabs.push_back({Twips(token), s.paragraph.next_tab});
+        if (p >= 0) s.paragraph.tabs.push_back({Twips(parameter), s.paragraph.next_tab});
         s.paragraph.next_tab = TabKind::Left;
         break;
       case Word::Keepn: s.paragraph.keep_with_next = on; break;
@@ -525,7 +584,7 @@ class TopicFileReader {
   }
 
   // A distance in twips; RTF's are 16-bit numbers.
-  static int Twips(const RtfToken& token) { return std::clamp(token.parameter.value_or(0), -32767, 32767); }
+  static int Twips(std::optional<int> parameter) { return std::clamp(parameter.value_or(0), -32767, 32767); }
 
   void ControlSymbol(char c) {
     GroupState& s = State();

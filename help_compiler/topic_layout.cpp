@@ -742,14 +742,20 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     else queue.emplace(std::min(workers, run_count));
     for (std::size_t r = 0; queue && r < run_count; ++r)
       done.push_back(queue->Submit([&lay_out, r] { lay_out(r); }));
-    std::string& stream = layout.stream;
-    FontTable fonts(layout.fonts);
+    // The stream is made once, at its size: each run's part is freed as
+    // it is copied in.
+    std::size_t size = 0;
     for (std::size_t r = 0; r < run_count; ++r) {
       if (!done.empty()) done[r].get();
+      size += runs[r].stream.size();
+    }
+    std::string& stream = layout.stream;
+    stream.reserve(size + kTopicBlockSize);
+    FontTable fonts(layout.fonts);
+    for (std::size_t r = 0; r < run_count; ++r) {
       TopicRun& run = runs[r];
       std::size_t base = stream.size();
-      if (r == 0) stream = std::move(run.stream);
-      else stream += run.stream;
+      stream += run.stream;
       run.stream = std::string();
       std::vector<int> number(run.fonts.size());
       for (std::size_t f = 0; f < run.fonts.size(); ++f) number[f] = fonts.Index(run.fonts[f]);
