@@ -112,6 +112,13 @@ struct SourceText {
   bool operator==(const SourceText&) const = default;
 };
 
+// Where a piece of a topic stands: paragraphs[paragraph].content[piece].
+struct PiecePlace {
+  std::uint32_t paragraph = 0;
+  std::uint32_t piece = 0;
+  bool operator==(const PiecePlace&) const = default;
+};
+
 struct Topic {
   std::string file;  // the topic file, as the project file names it
   int number = 0;    // 1 for the file's first topic (the topic of messages)
@@ -126,7 +133,39 @@ struct Topic {
   // tables that the project's MULTIKEY letters name.
   std::vector<std::pair<char, SourceText>> letter_keywords;
   std::vector<Paragraph> paragraphs;
+  // The jumps and pop-ups among the paragraphs' pieces (not in table rows),
+  // and the pictures, in order, when `places_known`: the reader finds them
+  // while the topic is at hand, so that the names check and the picture
+  // store need not go through the text.
+  bool places_known = false;
+  std::vector<PiecePlace> hotspots;
+  std::vector<PiecePlace> pictures;
 };
+
+// Finds the places of the jumps, pop-ups and pictures of `topic`.
+inline void FindPlaces(const Topic& topic, std::vector<PiecePlace>& hotspots, std::vector<PiecePlace>& pictures) {
+  for (std::size_t p = 0; p < topic.paragraphs.size(); ++p) {
+    const std::vector<Inline>& content = topic.paragraphs[p].content;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      PiecePlace place{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)};
+      if (content[i].kind == InlineKind::HotspotBegin && content[i].hotspot != HotspotKind::Macro)
+        hotspots.push_back(place);
+      else if (content[i].kind == InlineKind::Picture)
+        pictures.push_back(place);
+    }
+  }
+}
+
+// The places of the jumps and pop-ups of `topic` (or with `pictures`, of
+// its pictures): those it knows, or those found in `found` for a topic
+// that does not know them.
+inline const std::vector<PiecePlace>& PlacesOf(const Topic& topic, bool pictures, std::vector<PiecePlace>& found) {
+  if (topic.places_known) return pictures ? topic.pictures : topic.hotspots;
+  std::vector<PiecePlace> hotspot_places, picture_places;
+  FindPlaces(topic, hotspot_places, picture_places);
+  found = std::move(pictures ? picture_places : hotspot_places);
+  return found;
+}
 
 struct HelpModel {
   std::vector<FontFace> faces;

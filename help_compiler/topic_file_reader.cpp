@@ -973,7 +973,11 @@ class TopicFileReader {
       // not tell the two apart.
       EndParagraph();
     }
-    if (topic_) model_->topics.push_back(std::move(*topic_));
+    if (topic_) {
+      FindPlaces(*topic_, topic_->hotspots, topic_->pictures);
+      topic_->places_known = true;
+      model_->topics.push_back(std::move(*topic_));
+    }
     topic_.reset();
     ++topic_number_;
   }

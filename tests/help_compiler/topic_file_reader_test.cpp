@@ -202,6 +202,12 @@ std::string ReadOutcome(const std::string& rtf, const TopicFileReading& reading)
     texts(topic.browse);
     if (topic.title) texts({*topic.title});
     for (const auto& [letter, keyword] : topic.letter_keywords) out += std::string(" ") + letter + keyword.text;
+    // The places of hotspots and pictures, kept by the reader, are those
+    // found in the text.
+    std::vector<PiecePlace> hotspots, pictures;
+    FindPlaces(topic, hotspots, pictures);
+    if (!topic.places_known || topic.hotspots != hotspots || topic.pictures != pictures) out += " (places wrong)";
+    out += " h" + std::to_string(hotspots.size()) + " pictures" + std::to_string(pictures.size());
     for (const Paragraph& paragraph : topic.paragraphs) {
       out += " p" + std::to_string(paragraph.source_line);
       for (const Inline& piece : paragraph.content) out += "," + std::to_string(piece.source_line);
@@ -241,6 +247,9 @@ const std::string kManyTopics[] = {
     // braces that do not match
     "{\\rtf1 a}\\page b}\\page{c\\page\n}",
     "{\\rtf1 a\\page\n{\\b b\\page\nc\\page\nd",
+    // hotspots and pictures in paragraphs and in a table row
+    "{\\rtf1 {\\uldb a}{\\v x}\\{bmc p.bmp\\}{\\ul b}{\\v !M()}\\par\\trowd\\cellx900 \\intbl{\\uldb c}{\\v y}"
+    "\\{bml q.bmp\\}\\cell\\row\\pard{\\ul d}{\\v z}\\page\n}",
     // a hotspot whose hidden text is cut by \page; footnotes of letters
     "{\\rtf1 {\\uldb a}{\\v x\\page y} z\\page A{\\footnote w}B\\page\n{\\ul q}\\page{\\v r}\\page\n}",
 };
@@ -248,6 +257,7 @@ const std::string kManyTopics[] = {
 TEST(TopicFileReaderTest, ReadInChunksOnSeveralThreadsAsInOneRead) {
   for (const std::string& rtf : kManyTopics) {
     std::string whole = ReadOutcome(rtf, {std::string::npos, 1});
+    EXPECT_EQ(whole.find("(places wrong)"), std::string::npos) << whole;
     for (std::size_t chunk : {1u, 2u, 5u, 13u, 40u, 100u})
       for (std::size_t threads : {1u, 2u, 5u}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk) + " bytes, " + std::to_string(threads) + " threads");
