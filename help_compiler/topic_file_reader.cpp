@@ -1097,15 +1097,17 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
     diagnostics.Error(1230, {name, 0, 0, 0}, "cannot read the topic file");
     return false;
   }
-  // Read whole in one go: the topic file may be tens of megabytes.
-  std::string rtf;
+  // Read whole in one go: the topic file may be tens of megabytes, put in
+  // room that is not cleared first.
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
+  std::unique_ptr<char[]> rtf;
+  std::size_t got = 0;
   if (size > 0) {
-    rtf.resize(static_cast<std::size_t>(size));
-    in.read(rtf.data(), size);
-    rtf.resize(static_cast<std::size_t>(in.gcount()));
+    rtf = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+    in.read(rtf.get(), size);
+    got = static_cast<std::size_t>(in.gcount());
   }
-  return ReadTopicFileText(rtf, name, model, diagnostics, reading);
+  return ReadTopicFileText(std::string_view(rtf.get(), got), name, model, diagnostics, reading);
 }
