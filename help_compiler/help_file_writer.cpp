@@ -1,5 +1,9 @@
 #include "help_compiler/help_file_writer.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <map>
 
 #include "help_compiler/baggage.h"
@@ -20,6 +24,16 @@ namespace {
 // with one of LZ77 alone; above it the phrases always pay.
 constexpr std::size_t kComparedBelow = 2 << 20;
 constexpr std::size_t kInternalFileHeader = 9;
+
+// The layout's threads made the runs of records and freed them once they
+// were joined, in heaps of their own, where nothing else would use the
+// room again: it goes back to the system, so that |TOPIC and the help file
+// do not come on top of it.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -52,6 +66,7 @@ HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
   PictureStore pictures = StorePictures(project, model, diagnostics);
   TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0,
                                     coded ? &encoder : nullptr, &windows, &pictures);
+  ReturnFreedMemory();
   std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
   std::string option_records = OptionSystemRecords(project, diagnostics);
   if (diagnostics.ErrorCount() > 0) return {};

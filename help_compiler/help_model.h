@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,10 +37,11 @@ struct CharacterFormat {
   auto operator<=>(const CharacterFormat&) const = default;
 };
 
-enum class HotspotKind { Jump, Popup, Macro };
-enum class PicturePlacement { Character, Left, Right };  // bmc, bml, bmr
+// (A byte each: a large topic file's model holds millions of pieces.)
+enum class HotspotKind : std::uint8_t { Jump, Popup, Macro };
+enum class PicturePlacement : std::uint8_t { Character, Left, Right };  // bmc, bml, bmr
 
-enum class InlineKind {
+enum class InlineKind : std::uint8_t {
   Text,               // `text` in `format`
   LineBreak,          // \line
   Tab,                // \tab
@@ -50,21 +52,35 @@ enum class InlineKind {
   HotspotEnd,
 };
 
+// A jump or pop-up's target beyond its context string: a secondary window
+// (ctx>win) and another help file (ctx@file).
+struct HotspotTarget {
+  std::string window;
+  std::string file;
+};
+
 // One piece of a paragraph, in reading order. A hotspot is the content
 // between a HotspotBegin and its HotspotEnd.
 struct Inline {
-  InlineKind kind = InlineKind::Text;
   std::string text;  // Windows-1252 bytes
   CharacterFormat format;
+  InlineKind kind = InlineKind::Text;
   HotspotKind hotspot = HotspotKind::Jump;
   PicturePlacement placement = PicturePlacement::Character;
-  int source_line = 0;
-  // A jump or pop-up's target beyond the context string in `text`: a
-  // secondary window (ctx>win) and another help file (ctx@file); `hidden`
-  // for a hotspot shown without underline and colour (%ctx).
-  std::string window;
-  std::string file;
+  // A hotspot shown without underline and colour (%ctx).
   bool hidden = false;
+  int source_line = 0;
+  // Few hotspots have a window or file: kept apart, shared by copies.
+  std::shared_ptr<const HotspotTarget> target;
+
+  const std::string& window() const { return target ? target->window : NoName(); }
+  const std::string& file() const { return target ? target->file : NoName(); }
+
+ private:
+  static const std::string& NoName() {
+    static const std::string none;
+    return none;
+  }
 };
 
 enum class Alignment { Left, Center, Right };

@@ -106,12 +106,12 @@ class Resolver {
     for (const Topic& topic : model_.topics)
       for (const PiecePlace& place : PlacesOf(topic, false, found)) {
         const Inline& piece = topic.paragraphs[place.paragraph].content[place.piece];
-        if (!piece.window.empty() && piece.file.empty() && !HasWindow(piece.window))
+        if (!piece.window().empty() && piece.file().empty() && !HasWindow(piece.window()))
           diagnostics_.Warning(topic_message::kWindowUnknown, topic_message::kWindowUnknownLevel,
                                TopicPlace(topic, piece.source_line),
-                               "window '" + piece.window + "' of '" + piece.text + "' is not in [WINDOWS]");
+                               "window '" + piece.window() + "' of '" + piece.text + "' is not in [WINDOWS]");
         // Topics of other help files are that file's concern.
-        if (!piece.file.empty() || Find(piece.text) >= 0) continue;
+        if (!piece.file().empty() || Find(piece.text) >= 0) continue;
         diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
                              TopicPlace(topic, piece.source_line),
                              "unresolved jump or pop-up '" + piece.text + "'");

@@ -835,13 +835,16 @@ class TopicFileReader {
     }
     std::size_t end = target.find_first_of(">@");
     hotspot.text = Trim(target.substr(0, end));
+    HotspotTarget beyond;
     while (end != std::string::npos) {
       char mark = target[end];
       std::size_t next = target.find_first_of(">@", end + 1);
       std::string part = Trim(target.substr(end + 1, next == std::string::npos ? next : next - end - 1));
-      (mark == '>' ? hotspot.window : hotspot.file) = part;
+      (mark == '>' ? beyond.window : beyond.file) = part;
       end = next;
     }
+    if (!beyond.window.empty() || !beyond.file.empty())
+      hotspot.target = std::make_shared<const HotspotTarget>(std::move(beyond));
   }
 
   // --- paragraphs and topics --------------------------------------------

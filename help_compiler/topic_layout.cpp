@@ -313,7 +313,7 @@ class TextRecordBuilder {
       AppendU8(command, 0xC8);
       AppendU16(command, static_cast<std::uint32_t>(piece.text.size() + 1));
       AppendStringZ(command, piece.text);
-    } else if (piece.window.empty() && piece.file.empty()) {
+    } else if (piece.window().empty() && piece.file().empty()) {
       std::uint8_t code = piece.hotspot == HotspotKind::Jump ? 0xE3 : 0xE2;
       AppendU8(command, piece.hidden ? code + 4 : code);
       AppendI32(command, ContextHash(piece.text));
@@ -330,13 +330,13 @@ class TextRecordBuilder {
     std::string target;
     std::int32_t window = -1;
     for (std::size_t i = 0; windows_ && i < windows_->size(); ++i)
-      if (EqualAscii((*windows_)[i], piece.window)) window = static_cast<std::int32_t>(i);
-    std::uint8_t kind = piece.file.empty() ? (window >= 0 ? 1 : 0) : (piece.window.empty() ? 4 : 6);
+      if (EqualAscii((*windows_)[i], piece.window())) window = static_cast<std::int32_t>(i);
+    std::uint8_t kind = piece.file().empty() ? (window >= 0 ? 1 : 0) : (piece.window().empty() ? 4 : 6);
     AppendU8(target, kind);
     AppendI32(target, ContextHash(piece.text));
     if (kind == 1) AppendU8(target, static_cast<std::uint32_t>(window));
-    if (kind == 6) AppendStringZ(target, piece.window);
-    if (kind == 4 || kind == 6) AppendStringZ(target, piece.file);
+    if (kind == 6) AppendStringZ(target, piece.window());
+    if (kind == 4 || kind == 6) AppendStringZ(target, piece.file());
     std::uint8_t code = piece.hotspot == HotspotKind::Jump ? 0xEB : 0xEA;
     std::string command;
     AppendU8(command, piece.hidden ? code + 4 : code);

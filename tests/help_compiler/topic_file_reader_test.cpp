@@ -81,7 +81,7 @@ std::string Render(const HelpModel& model) {
                     : piece.hotspot == HotspotKind::Popup ? "popup"
                                                           : "macro") +
                    ":" + (piece.hidden ? "%" : "") + piece.text +
-                   (piece.window.empty() ? "" : ">" + piece.window) + (piece.file.empty() ? "" : "@" + piece.file) + " ";
+                   (piece.window().empty() ? "" : ">" + piece.window()) + (piece.file().empty() ? "" : "@" + piece.file()) + " ";
             break;
           case InlineKind::HotspotEnd: out += "]"; break;
         }
