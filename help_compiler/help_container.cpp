@@ -1,5 +1,6 @@
 #include "help_compiler/help_container.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,9 @@ std::string FileHeader(std::size_t size, std::uint8_t flags) {
 
 }  // namespace
 
-HelpFileImage::HelpFileImage(std::map<std::string, std::string> files) : files_(std::move(files)) {
+HelpFileImage::HelpFileImage(std::map<std::string, std::string> files, std::map<std::string, PiecedFile> pieced) {
+  for (auto& [name, content] : files) files_[name].bytes = std::move(content);
+  for (auto& [name, content] : pieced) files_[name].pieced = std::move(content);
   std::size_t at = 16;
   // std::map orders names as strcmp does, the order the directory's
   // lookup compares them by.
@@ -50,9 +53,28 @@ std::vector<std::string_view> HelpFileImage::Pieces() const {
   if (empty()) return pieces;
   pieces.push_back(header_);
   std::size_t f = 0;
+  // Runs of zeros come from here.
+  static const std::string kZeros(1 << 16, '\0');
   for (const auto& [name, content] : files_) {
     pieces.push_back(file_headers_[f++]);
-    pieces.push_back(content);
+    if (!content.pieced) {
+      pieces.push_back(content.bytes);
+      continue;
+    }
+    const PiecedFile& file = *content.pieced;
+    for (const PiecedFile::Piece& piece : file.pieces) {
+      switch (piece.from) {
+        case PiecedFile::From::Body: pieces.push_back(std::string_view(file.body).substr(piece.at, piece.size)); break;
+        case PiecedFile::From::Heads: pieces.push_back(std::string_view(file.heads).substr(piece.at, piece.size)); break;
+        case PiecedFile::From::Zeros:
+          for (std::size_t left = piece.size; left > 0;) {
+            std::size_t n = std::min(left, kZeros.size());
+            pieces.push_back(std::string_view(kZeros).substr(0, n));
+            left -= n;
+          }
+          break;
+      }
+    }
   }
   pieces.push_back(file_headers_.back());
   pieces.push_back(directory_);

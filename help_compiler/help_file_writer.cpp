@@ -77,7 +77,11 @@ HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
                           " combinations, more than a help file can hold");
     return {};
   }
-  std::string topic_file = TopicFile(layout);
+  // Raw blocks are written from the layout's stream as it is; LZ77 ones
+  // (and phrase-coded ones, which may be compared) from a copy.
+  bool topic_copied = lz77 || coded;
+  std::map<std::string, PiecedFile> pieced;
+  std::string topic_file = topic_copied ? TopicFile(layout) : std::string();
   std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
   if (coded && layout.stream.size() < kComparedBelow) {
     // In a small file the phrases may cost more than they save: then it is
@@ -99,7 +103,8 @@ HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
   };
 
   files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0) + option_records;
-  files["|TOPIC"] = std::move(topic_file);
+  if (topic_copied) files["|TOPIC"] = std::move(topic_file);
+  else pieced["|TOPIC"] = UncompressedTopicPieces(layout);
   // What the blocks held is in |TOPIC now.
   layout.stream = std::string();
   layout.blocks = std::vector<TopicBlock>();
@@ -149,5 +154,5 @@ HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
     files["|KWDATA"] = std::move(kw.data);
     files["|KWMAP"] = std::move(kw.map);
   }
-  return HelpFileImage(std::move(files));
+  return HelpFileImage(std::move(files), std::move(pieced));
 }

@@ -221,9 +221,14 @@ class TopicFileReader {
       }
     }
     const TopicFileReader* previous = this;
+    std::size_t topics = model_->topics.size();
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+      done[c].get();
+      topics += chunks[c].model.topics.size();
+    }
+    model_->topics.reserve(topics);
     for (std::size_t c = 0; c < chunks.size(); ++c) {
       Chunk& chunk = chunks[c];
-      done[c].get();
       if (!chunk.known && (!previous->SameState(*chunk.start) || model_->faces != chunk.start_faces)) {
         chunk.start_faces = model_->faces;
         read(chunk, *previous);

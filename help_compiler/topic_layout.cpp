@@ -822,3 +822,24 @@ std::string TopicFile(const TopicLayout& layout) {
 }
 
 std::string UncompressedTopicFile(const TopicLayout& layout) { return TopicFile(layout); }
+
+PiecedFile UncompressedTopicPieces(TopicLayout& layout) {
+  PiecedFile file;
+  file.heads.reserve(layout.blocks.size() * kTopicBlockHeader);
+  file.pieces.reserve(layout.blocks.size() * 3);
+  for (const TopicBlock& block : layout.blocks) {
+    std::size_t head = file.heads.size();
+    AppendI32(file.heads, block.last_topic_link);
+    AppendI32(file.heads, block.first_topic_link);
+    AppendI32(file.heads, block.last_topic_header);
+    std::size_t body = block.end - block.start;
+    file.pieces.push_back({PiecedFile::From::Heads, head, kTopicBlockHeader});
+    file.pieces.push_back({PiecedFile::From::Body, block.start, body});
+    // Every block whole, as TopicFile makes them.
+    if (body < kRawBlockCapacity) file.pieces.push_back({PiecedFile::From::Zeros, 0, kRawBlockCapacity - body});
+  }
+  file.size = layout.blocks.size() * kTopicBlockSize;
+  file.body = std::move(layout.stream);
+  layout.stream = std::string();
+  return file;
+}

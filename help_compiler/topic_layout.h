@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "help_compiler/diagnostics.h"
+#include "help_compiler/help_container.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/picture_store.h"
 
@@ -75,3 +76,7 @@ std::string TopicFile(const TopicLayout& layout);
 
 // The same, for a layout of raw blocks.
 std::string UncompressedTopicFile(const TopicLayout& layout);
+
+// |TOPIC of a layout of raw blocks as the pieces it is written from: the
+// layout's stream (taken from it), the blocks' headers and their padding.
+PiecedFile UncompressedTopicPieces(TopicLayout& layout);
