@@ -1,6 +1,9 @@
 #include "help_compiler/help_compiler.h"
 
 #include <strings.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,8 @@
 #include <vector>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 #include "help_compiler/build_tags.h"
 #include "help_compiler/error_log.h"
@@ -23,12 +28,26 @@
 #include "help_compiler/topic_file_reader.h"
 #include "platform/os/files.h"
 #include "platform/os/program_name.h"
+#include "platform/os/threads.h"
 
 namespace pm = project_message;
 
 namespace {
 
 constexpr int kUsageError = 2;
+
+// The topic files are read on several threads, each making millions of
+// small pieces of the model. glibc grows a thread's heap a few pages at a
+// time, and each step takes the lock of the address space that every page
+// fault of the other threads takes too: with room asked for in steps of
+// 64 MB (address space, used only as it is filled) they no longer wait
+// for one another.
+void HeapGrowsInLargeSteps() {
+#if defined(__GLIBC__)
+  static bool done = [] { return mallopt(M_TOP_PAD, 64 << 20) == 1; }();
+  (void)done;
+#endif
+}
 
 bool IsFile(const std::string& path) {
   FileStamp stamp;
@@ -106,9 +125,30 @@ std::vector<std::string> PhrasesFor(const Project& project, const HelpModel& mod
   return ChoosePhrases(model);
 }
 
-// Reads the topic files and builds the help file's bytes; empty when an
-// error stopped it.
-std::string Build(const Project& project, Diagnostics& diagnostics) {
+// Frees what it is given on a thread of its own, so that freeing the model's
+// millions of pieces goes on while the help file is written; waits for it
+// when it ends.
+class FreedBehind {
+ public:
+  FreedBehind() = default;
+  FreedBehind(const FreedBehind&) = delete;
+  FreedBehind& operator=(const FreedBehind&) = delete;
+  ~FreedBehind() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Without a thread to be had, `model` is freed here.
+  void Free(HelpModel&& model) {
+    auto held = std::make_shared<HelpModel>(std::move(model));
+    StartThread(thread_, [held = std::move(held)]() mutable { held.reset(); });
+  }
+
+ private:
+  std::thread thread_;
+};
+
+// Reads the topic files and builds the help file; empty when an error
+// stopped it. The model is left to `freed` to free.
+HelpFileImage Build(const Project& project, Diagnostics& diagnostics, FreedBehind& freed) {
   HelpModel model;
   // Every topic file is read, even after an error, so that one run reports
   // the problems of all of them.
@@ -119,9 +159,10 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
   SelectBuildTopics(project, model, diagnostics);
   bool reused = false;
   std::vector<std::string> phrases = PhrasesFor(project, model, reused, diagnostics);
-  std::string bytes = BuildHelpFile(project, model, phrases, diagnostics);
+  HelpFileImage image = BuildHelpFileImage(project, model, phrases, diagnostics);
+  freed.Free(std::move(model));
   if (project.compression == Compression::High && !reused && diagnostics.ErrorCount() == 0 &&
-      !bytes.empty()) {
+      !image.empty()) {
     // As the Windows compiler did: the phrases beside the project, for a
     // later build with OLDKEYPHRASE.
     std::string path = PhraseFilePath(project), why;
@@ -129,10 +170,10 @@ std::string Build(const Project& project, Diagnostics& diagnostics) {
       diagnostics.Warning(pm::kCannotWritePhraseFile, pm::kCannotWritePhraseFileLevel, {},
                           "cannot write the phrase file '" + FileName(path) + "': " + why);
   }
-  if (diagnostics.ErrorCount() == 0 && bytes.empty()) {
+  if (diagnostics.ErrorCount() == 0 && image.empty()) {
     diagnostics.Error(pm::kCannotWrite, {}, "no help file was built");
   }
-  return diagnostics.ErrorCount() > 0 ? std::string() : bytes;
+  return diagnostics.ErrorCount() > 0 ? HelpFileImage() : std::move(image);
 }
 
 // Whether the error log would be written over a file the run reads or
@@ -162,6 +203,7 @@ bool LogIsAFileOfTheRun(const Project& project, const std::string& log) {
 
 HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diagnostics,
                                       const HelpCompileOptions& options) {
+  HeapGrowsInLargeSteps();
   HelpCompileOutcome outcome;
   if (EndsWithIgnoringCase(name, ".HLP")) {
     diagnostics.Error(pm::kProjectIsHelpFile, {},
@@ -179,12 +221,13 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
   project.generation_date = GenerationDate();
   outcome.help_file = project.help_file;
 
-  std::string bytes = Build(project, diagnostics);
-  if (options.warnings_are_errors && diagnostics.WarningCount() > 0) bytes.clear();
+  FreedBehind freed;
+  HelpFileImage image = Build(project, diagnostics, freed);
+  if (options.warnings_are_errors && diagnostics.WarningCount() > 0) image = HelpFileImage();
   bool written = false;
-  if (!bytes.empty()) {
+  if (!image.empty()) {
     std::string why;
-    written = ReplaceFileContent(project.help_file, bytes, why);
+    written = ReplaceFileContent(project.help_file, image.Pieces(), why);
     if (!written) {
       diagnostics.Error(pm::kCannotWrite, {},
                         "cannot write '" + project.help_file + "': " + why);

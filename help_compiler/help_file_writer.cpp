@@ -1,5 +1,9 @@
 #include "help_compiler/help_file_writer.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <map>
 
 #include "help_compiler/baggage.h"
@@ -21,6 +25,16 @@ namespace {
 constexpr std::size_t kComparedBelow = 2 << 20;
 constexpr std::size_t kInternalFileHeader = 9;
 
+// The layout's threads made the runs of records and freed them once they
+// were joined, in heaps of their own, where nothing else would use the
+// room again: it goes back to the system, so that |TOPIC and the help file
+// do not come on top of it.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
@@ -31,6 +45,11 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagno
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model,
                           const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
+  return BuildHelpFileImage(project, model, phrases, diagnostics).Bytes();
+}
+
+HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
+                                 const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
   if (model.topics.empty()) {
     // A help file needs a topic to show: viewers refuse one without.
     diagnostics.Error(project_message::kNoTopics, {},
@@ -47,6 +66,7 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   PictureStore pictures = StorePictures(project, model, diagnostics);
   TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0,
                                     coded ? &encoder : nullptr, &windows, &pictures);
+  ReturnFreedMemory();
   std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
   std::string option_records = OptionSystemRecords(project, diagnostics);
   if (diagnostics.ErrorCount() > 0) return {};
@@ -57,7 +77,11 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
                           " combinations, more than a help file can hold");
     return {};
   }
-  std::string topic_file = TopicFile(layout);
+  // Raw blocks are written from the layout's stream as it is; LZ77 ones
+  // (and phrase-coded ones, which may be compared) from a copy.
+  bool topic_copied = lz77 || coded;
+  std::map<std::string, PiecedFile> pieced;
+  std::string topic_file = topic_copied ? TopicFile(layout) : std::string();
   std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
   if (coded && layout.stream.size() < kComparedBelow) {
     // In a small file the phrases may cost more than they save: then it is
@@ -79,7 +103,8 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
   };
 
   files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0) + option_records;
-  files["|TOPIC"] = std::move(topic_file);
+  if (topic_copied) files["|TOPIC"] = std::move(topic_file);
+  else pieced["|TOPIC"] = UncompressedTopicPieces(layout);
   // What the blocks held is in |TOPIC now.
   layout.stream = std::string();
   layout.blocks = std::vector<TopicBlock>();
@@ -129,5 +154,5 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
     files["|KWDATA"] = std::move(kw.data);
     files["|KWMAP"] = std::move(kw.map);
   }
-  return BuildHelpContainer(files);
+  return HelpFileImage(std::move(files), std::move(pieced));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "help_compiler/diagnostics.h"
+#include "help_compiler/help_container.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/project.h"
 
@@ -19,3 +20,8 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
 // those chosen): none means no phrase compression.
 std::string BuildHelpFile(const Project& project, const HelpModel& model,
                           const std::vector<std::string>& phrases, Diagnostics& diagnostics);
+
+// The same as the pieces the file is written from (empty when an error
+// stopped it).
+HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
+                                 const std::vector<std::string>& phrases, Diagnostics& diagnostics);

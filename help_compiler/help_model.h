@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,10 +37,11 @@ struct CharacterFormat {
   auto operator<=>(const CharacterFormat&) const = default;
 };
 
-enum class HotspotKind { Jump, Popup, Macro };
-enum class PicturePlacement { Character, Left, Right };  // bmc, bml, bmr
+// (A byte each: a large topic file's model holds millions of pieces.)
+enum class HotspotKind : std::uint8_t { Jump, Popup, Macro };
+enum class PicturePlacement : std::uint8_t { Character, Left, Right };  // bmc, bml, bmr
 
-enum class InlineKind {
+enum class InlineKind : std::uint8_t {
   Text,               // `text` in `format`
   LineBreak,          // \line
   Tab,                // \tab
@@ -50,21 +52,35 @@ enum class InlineKind {
   HotspotEnd,
 };
 
+// A jump or pop-up's target beyond its context string: a secondary window
+// (ctx>win) and another help file (ctx@file).
+struct HotspotTarget {
+  std::string window;
+  std::string file;
+};
+
 // One piece of a paragraph, in reading order. A hotspot is the content
 // between a HotspotBegin and its HotspotEnd.
 struct Inline {
-  InlineKind kind = InlineKind::Text;
   std::string text;  // Windows-1252 bytes
   CharacterFormat format;
+  InlineKind kind = InlineKind::Text;
   HotspotKind hotspot = HotspotKind::Jump;
   PicturePlacement placement = PicturePlacement::Character;
-  int source_line = 0;
-  // A jump or pop-up's target beyond the context string in `text`: a
-  // secondary window (ctx>win) and another help file (ctx@file); `hidden`
-  // for a hotspot shown without underline and colour (%ctx).
-  std::string window;
-  std::string file;
+  // A hotspot shown without underline and colour (%ctx).
   bool hidden = false;
+  int source_line = 0;
+  // Few hotspots have a window or file: kept apart, shared by copies.
+  std::shared_ptr<const HotspotTarget> target;
+
+  const std::string& window() const { return target ? target->window : NoName(); }
+  const std::string& file() const { return target ? target->file : NoName(); }
+
+ private:
+  static const std::string& NoName() {
+    static const std::string none;
+    return none;
+  }
 };
 
 enum class Alignment { Left, Center, Right };
@@ -112,6 +128,13 @@ struct SourceText {
   bool operator==(const SourceText&) const = default;
 };
 
+// Where a piece of a topic stands: paragraphs[paragraph].content[piece].
+struct PiecePlace {
+  std::uint32_t paragraph = 0;
+  std::uint32_t piece = 0;
+  bool operator==(const PiecePlace&) const = default;
+};
+
 struct Topic {
   std::string file;  // the topic file, as the project file names it
   int number = 0;    // 1 for the file's first topic (the topic of messages)
@@ -126,7 +149,39 @@ struct Topic {
   // tables that the project's MULTIKEY letters name.
   std::vector<std::pair<char, SourceText>> letter_keywords;
   std::vector<Paragraph> paragraphs;
+  // The jumps and pop-ups among the paragraphs' pieces (not in table rows),
+  // and the pictures, in order, when `places_known`: the reader finds them
+  // while the topic is at hand, so that the names check and the picture
+  // store need not go through the text.
+  bool places_known = false;
+  std::vector<PiecePlace> hotspots;
+  std::vector<PiecePlace> pictures;
 };
+
+// Finds the places of the jumps, pop-ups and pictures of `topic`.
+inline void FindPlaces(const Topic& topic, std::vector<PiecePlace>& hotspots, std::vector<PiecePlace>& pictures) {
+  for (std::size_t p = 0; p < topic.paragraphs.size(); ++p) {
+    const std::vector<Inline>& content = topic.paragraphs[p].content;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      PiecePlace place{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)};
+      if (content[i].kind == InlineKind::HotspotBegin && content[i].hotspot != HotspotKind::Macro)
+        hotspots.push_back(place);
+      else if (content[i].kind == InlineKind::Picture)
+        pictures.push_back(place);
+    }
+  }
+}
+
+// The places of the jumps and pop-ups of `topic` (or with `pictures`, of
+// its pictures): those it knows, or those found in `found` for a topic
+// that does not know them.
+inline const std::vector<PiecePlace>& PlacesOf(const Topic& topic, bool pictures, std::vector<PiecePlace>& found) {
+  if (topic.places_known) return pictures ? topic.pictures : topic.hotspots;
+  std::vector<PiecePlace> hotspot_places, picture_places;
+  FindPlaces(topic, hotspot_places, picture_places);
+  found = std::move(pictures ? picture_places : hotspot_places);
+  return found;
+}
 
 struct HelpModel {
   std::vector<FontFace> faces;

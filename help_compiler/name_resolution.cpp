@@ -178,21 +178,22 @@ class Resolver {
     }
   }
 
+  // The jumps and pop-ups, by the places the topic keeps of them.
   void CheckHotspots() {
+    std::vector<PiecePlace> found;
     for (const Topic& topic : model_.topics)
-      for (const Paragraph& paragraph : topic.paragraphs)
-        for (const Inline& piece : paragraph.content) {
-          if (piece.kind != InlineKind::HotspotBegin || piece.hotspot == HotspotKind::Macro) continue;
-          if (!piece.window.empty() && piece.file.empty() && !HasWindow(piece.window))
-            diagnostics_.Warning(topic_message::kWindowUnknown, topic_message::kWindowUnknownLevel,
-                                 TopicPlace(topic, piece.source_line),
-                                 "window '" + piece.window + "' of '" + piece.text + "' is not in [WINDOWS]");
-          // Topics of other help files are that file's concern.
-          if (!piece.file.empty() || Find(piece.text) >= 0) continue;
-          diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
+      for (const PiecePlace& place : PlacesOf(topic, false, found)) {
+        const Inline& piece = topic.paragraphs[place.paragraph].content[place.piece];
+        if (!piece.window().empty() && piece.file().empty() && !HasWindow(piece.window()))
+          diagnostics_.Warning(topic_message::kWindowUnknown, topic_message::kWindowUnknownLevel,
                                TopicPlace(topic, piece.source_line),
-                               "unresolved jump or pop-up '" + piece.text + "'");
-        }
+                               "window '" + piece.window() + "' of '" + piece.text + "' is not in [WINDOWS]");
+        // Topics of other help files are that file's concern.
+        if (!piece.file().empty() || Find(piece.text) >= 0) continue;
+        diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
+                             TopicPlace(topic, piece.source_line),
+                             "unresolved jump or pop-up '" + piece.text + "'");
+      }
   }
 
   bool HasWindow(const std::string& name) const {

@@ -48,49 +48,48 @@ PictureStore StorePictures(const Project& project, const HelpModel& model, Diagn
   std::map<std::string, std::string> problems;  // by name: why it is left out
   std::set<std::pair<std::string, std::string>> told;  // (topic file, name)
 
+  std::vector<PiecePlace> found;
   for (const Topic& topic : model.topics) {
-    for (const Paragraph& paragraph : topic.paragraphs) {
-      for (const Inline& piece : paragraph.content) {
-        if (piece.kind != InlineKind::Picture) continue;
-        std::string key = Lower(piece.text);
-        if (store.numbers.count(key)) continue;
-        if (!problems.count(key)) {
-          std::string path = FindPicture(project, piece.text);
-          std::string bytes;
-          std::string problem;
-          if (path.empty()) {
-            problem = "not found";
-          } else if (auto known = by_path.find(path); known != by_path.end()) {
-            store.numbers[key] = known->second;
-            continue;
-          } else if (!ReadWholeFile(path, bytes)) {
-            problem = "cannot be read";
+    for (const PiecePlace& place : PlacesOf(topic, true, found)) {
+      const Inline& piece = topic.paragraphs[place.paragraph].content[place.piece];
+      std::string key = Lower(piece.text);
+      if (store.numbers.count(key)) continue;
+      if (!problems.count(key)) {
+        std::string path = FindPicture(project, piece.text);
+        std::string bytes;
+        std::string problem;
+        if (path.empty()) {
+          problem = "not found";
+        } else if (auto known = by_path.find(path); known != by_path.end()) {
+          store.numbers[key] = known->second;
+          continue;
+        } else if (!ReadWholeFile(path, bytes)) {
+          problem = "cannot be read";
+        } else {
+          BmpResult bmp = ReadBmp(bytes);
+          if (!bmp.ok()) {
+            problem = "is not a picture this compiler reads (" + bmp.error + ")";
           } else {
-            BmpResult bmp = ReadBmp(bytes);
-            if (!bmp.ok()) {
-              problem = "is not a picture this compiler reads (" + bmp.error + ")";
-            } else {
-              auto same = by_content.find(bytes);
-              int number = same != by_content.end() ? same->second : static_cast<int>(store.files.size());
-              if (same == by_content.end()) {
-                store.files.push_back(PictureFileBytes(bmp.image));
-                by_content[bytes] = number;
-              }
-              by_path[path] = number;
-              store.numbers[key] = number;
-              continue;
+            auto same = by_content.find(bytes);
+            int number = same != by_content.end() ? same->second : static_cast<int>(store.files.size());
+            if (same == by_content.end()) {
+              store.files.push_back(PictureFileBytes(bmp.image));
+              by_content[bytes] = number;
             }
+            by_path[path] = number;
+            store.numbers[key] = number;
+            continue;
           }
-          problems[key] = problem;
         }
-        if (!told.insert({topic.file, key}).second) continue;
-        const std::string& problem = problems[key];
-        bool missing = problem == "not found";
-        diagnostics.Warning(missing ? tm::kPictureNotFound : tm::kPictureUnreadable,
-                            missing ? tm::kPictureNotFoundLevel : tm::kPictureUnreadableLevel,
-                            {topic.file, 0, topic.number, piece.source_line},
-                            "picture '" + piece.text + "' " + problem + ": left out");
+        problems[key] = problem;
       }
+      if (!told.insert({topic.file, key}).second) continue;
+      const std::string& problem = problems[key];
+      bool missing = problem == "not found";
+      diagnostics.Warning(missing ? tm::kPictureNotFound : tm::kPictureUnreadable,
+                          missing ? tm::kPictureNotFoundLevel : tm::kPictureUnreadableLevel,
+                          {topic.file, 0, topic.number, piece.source_line},
+                          "picture '" + piece.text + "' " + problem + ": left out");
     }
   }
   return store;

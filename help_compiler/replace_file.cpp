@@ -1,15 +1,18 @@
 #include "help_compiler/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/os/files.h"
 
 namespace {
+
+// Pieces handed to one writev, at most (the system's limit is 1024).
+constexpr std::size_t kBatch = 1024;
 
 // A name beside `path` that no other file has, created and opened for
 // writing; -1 when none could be made.
@@ -31,16 +34,49 @@ int CreateBeside(const std::string& path, std::string& temp) {
   return -1;
 }
 
+// Writes `pieces` one after the other, many in one call: |TOPIC of raw
+// blocks is three pieces a block.
+bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
+  std::vector<iovec> batch;
+  for (std::size_t next = 0; next < pieces.size();) {
+    batch.clear();
+    for (; next < pieces.size() && batch.size() < kBatch; ++next)
+      if (!pieces[next].empty())
+        batch.push_back({const_cast<char*>(pieces[next].data()), pieces[next].size()});
+    std::size_t first = 0;
+    while (first < batch.size()) {
+      ssize_t written = ::writev(fd, batch.data() + first, static_cast<int>(batch.size() - first));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        if (written == 0) errno = ENOSPC;
+        return false;
+      }
+      // Past the pieces written whole; into the one written in part.
+      std::size_t done = static_cast<std::size_t>(written);
+      while (first < batch.size() && done >= batch[first].iov_len) done -= batch[first++].iov_len;
+      if (first < batch.size()) {
+        batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + done;
+        batch[first].iov_len -= done;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes, std::string& why) {
+  return ReplaceFileContent(path, std::vector<std::string_view>{bytes}, why);
+}
+
+bool ReplaceFileContent(const std::string& path, const std::vector<std::string_view>& pieces, std::string& why) {
   std::string temp;
   int fd = CreateBeside(path, temp);
   if (fd < 0) {
     why = std::strerror(errno);
     return false;
   }
-  bool written = WriteFully(fd, bytes) && ::fsync(fd) == 0;
+  bool written = WritePieces(fd, pieces) && ::fsync(fd) == 0;
   int error = written ? 0 : (errno != 0 ? errno : ENOSPC);
   if (::close(fd) != 0 && written) {
     written = false;

@@ -34,6 +34,16 @@ class RtfTokenizer {
   std::string_view Rest() const { return rtf_.substr(at_); }
   void Skip(std::size_t n);
 
+  // Where the next token starts looking, and the line it stands on; the
+  // whole text, and moving to a place in it (a token's start) and its line.
+  std::size_t Position() const { return at_; }
+  int Line() const { return line_; }
+  std::string_view Text() const { return rtf_; }
+  void MoveTo(std::size_t at, int line) {
+    at_ = at;
+    line_ = line;
+  }
+
   // The run of text bytes from here that need no token of their own (no
   // brace, backslash, tab or line end), taken at once.
   std::string_view TakePlainText();

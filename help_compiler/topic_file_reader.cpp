@@ -1,15 +1,23 @@
 #include "help_compiler/topic_file_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <deque>
+#include <future>
 #include <map>
-#include <set>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "help_compiler/rtf_tokenizer.h"
 #include "help_compiler/topic_messages.h"
+#include "platform/os/text_chunk.h"
+#include "platform/os/work_queue.h"
 
 namespace {
 
@@ -23,6 +31,7 @@ struct ParagraphFormat {
   std::vector<TabStop> tabs;
   TabKind next_tab = TabKind::Left;  // \tqr, \tqc: the kind of the next \tx
   bool keep_with_next = false;       // \keepn
+  bool operator==(const ParagraphFormat&) const = default;
 };
 
 struct GroupState {
@@ -33,6 +42,7 @@ struct GroupState {
   Destination destination = Destination::Body;
   int opened_topic = 0;  // where the group's brace stands
   int opened_line = 0;
+  bool operator==(const GroupState&) const = default;
 };
 
 bool IsHotspotStyle(const CharacterFormat& f) { return f.underline || f.double_underline || f.strike; }
@@ -54,29 +64,252 @@ bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-// Destinations whose text is no part of the help text.
-const std::set<std::string> kSkippedDestinations = {
-    "stylesheet", "info", "header", "footer", "headerl", "headerr", "headerf", "footerl",
-    "footerr", "footerf", "pict", "object", "filetbl", "listtable", "listoverridetable", "revtbl"};
+// The control words the reader knows, found by one look-up.
+enum class Word {
+  Unknown, Ignored, Skipped, FontTable, ColourTable, Footnote, Deff, Par, Page, Line, Tab, Pard,
+  Trowd, Cellx, Trgaph, Trleft, Intbl, Cell, Row, Qc, Ql, Qr, Qj, Sb, Sa, Sl, Li, Ri, Fi, Tqr, Tqc,
+  Tx, Keepn, Plain, B, I, Ul, Ulnone, Uldb, Strike, Scaps, V, Fs, F, Cf, Red, Green, Blue,
+  // font families: the help file's number is the distance from FamilyNil
+  FamilyNil, FamilyModern, FamilyRoman, FamilySwiss, FamilyScript, FamilyDecorative,
+  FamilyTech, FamilyBidi,
+};
 
-// Control words read without effect on the help text.
-const std::set<std::string> kIgnoredWords = {"rtf", "ansi", "mac", "pc", "pca", "fcharset", "fprq",
-                                            "deflang", "widowctrl", "chftn", "up", "nowidctlpar",
-                                            "sectd", "ftnbj", "keep"};
+Word WordOf(std::string_view word) {
+  static const std::unordered_map<std::string_view, Word> kWords = {
+      // Destinations whose text is no part of the help text.
+      {"stylesheet", Word::Skipped}, {"info", Word::Skipped}, {"header", Word::Skipped},
+      {"footer", Word::Skipped}, {"headerl", Word::Skipped}, {"headerr", Word::Skipped},
+      {"headerf", Word::Skipped}, {"footerl", Word::Skipped}, {"footerr", Word::Skipped},
+      {"footerf", Word::Skipped}, {"pict", Word::Skipped}, {"object", Word::Skipped},
+      {"filetbl", Word::Skipped}, {"listtable", Word::Skipped}, {"listoverridetable", Word::Skipped},
+      {"revtbl", Word::Skipped},
+      // Control words read without effect on the help text.
+      {"rtf", Word::Ignored}, {"ansi", Word::Ignored}, {"mac", Word::Ignored}, {"pc", Word::Ignored},
+      {"pca", Word::Ignored}, {"fcharset", Word::Ignored}, {"fprq", Word::Ignored},
+      {"deflang", Word::Ignored}, {"widowctrl", Word::Ignored}, {"chftn", Word::Ignored},
+      {"up", Word::Ignored}, {"nowidctlpar", Word::Ignored}, {"sectd", Word::Ignored},
+      {"ftnbj", Word::Ignored}, {"keep", Word::Ignored},
+      {"fonttbl", Word::FontTable}, {"colortbl", Word::ColourTable}, {"footnote", Word::Footnote},
+      {"deff", Word::Deff}, {"par", Word::Par}, {"page", Word::Page}, {"line", Word::Line},
+      {"tab", Word::Tab}, {"pard", Word::Pard}, {"trowd", Word::Trowd}, {"cellx", Word::Cellx},
+      {"trgaph", Word::Trgaph}, {"trleft", Word::Trleft}, {"intbl", Word::Intbl}, {"cell", Word::Cell},
+      {"row", Word::Row}, {"qc", Word::Qc}, {"ql", Word::Ql}, {"qr", Word::Qr}, {"qj", Word::Qj},
+      {"sb", Word::Sb}, {"sa", Word::Sa}, {"sl", Word::Sl}, {"li", Word::Li}, {"ri", Word::Ri},
+      {"fi", Word::Fi}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc}, {"tx", Word::Tx},
+      {"keepn", Word::Keepn}, {"plain", Word::Plain}, {"b", Word::B}, {"i", Word::I},
+      {"ul", Word::Ul}, {"ulnone", Word::Ulnone}, {"uldb", Word::Uldb}, {"strike", Word::Strike},
+      {"scaps", Word::Scaps}, {"v", Word::V}, {"fs", Word::Fs}, {"f", Word::F}, {"cf", Word::Cf},
+      {"red", Word::Red}, {"green", Word::Green}, {"blue", Word::Blue},
+      {"fnil", Word::FamilyNil}, {"fmodern", Word::FamilyModern}, {"froman", Word::FamilyRoman},
+      {"fswiss", Word::FamilySwiss}, {"fscript", Word::FamilyScript},
+      {"fdecor", Word::FamilyDecorative}, {"ftech", Word::FamilyTech}, {"fbidi", Word::FamilyBidi},
+  };
+  auto it = kWords.find(word);
+  return it == kWords.end() ? Word::Unknown : it->second;
+}
 
-const std::map<std::string, int> kFamilies = {{"fnil", 0},    {"froman", 2},  {"fswiss", 3},
-                                               {"fmodern", 1}, {"fscript", 4}, {"fdecor", 5},
-                                               {"ftech", 0},   {"fbidi", 0}};
+// The help file's family of a font table's family word: ftech and fbidi
+// are unknown to it.
+int FamilyOf(Word word) {
+  if (word == Word::FamilyTech || word == Word::FamilyBidi) return 0;
+  return static_cast<int>(word) - static_cast<int>(Word::FamilyNil);
+}
+
+bool IsFamily(Word word) { return word >= Word::FamilyNil && word <= Word::FamilyBidi; }
+
+// \{bmc name\}, \{bml name\}, \{bmr name\}: the length of the reference
+// after its opening \{ (0 when `rest` starts none), its placement and the
+// text inside.
+std::size_t PictureReference(std::string_view rest, PicturePlacement& placement, std::string_view& inside) {
+  if (rest.size() < 4 || !StartsWithIgnoringCase(rest, "bm") || (rest[3] != ' ' && rest[3] != '\t'))
+    return 0;
+  switch (rest[2] | 0x20) {
+    case 'c': placement = PicturePlacement::Character; break;
+    case 'l': placement = PicturePlacement::Left; break;
+    case 'r': placement = PicturePlacement::Right; break;
+    default: return 0;
+  }
+  std::size_t end = rest.find("\\}");
+  if (end == std::string_view::npos) return 0;
+  inside = rest.substr(4, end - 4);
+  if (inside.find_first_of("{}\\") != std::string_view::npos) return 0;
+  return end + 2;
+}
+
+// \{ewc dll, class, data\} and the other embedded commands: the length of
+// the reference after its \{ (0 when `rest` starts none) and the command's
+// letters.
+std::size_t EmbeddedWindowReference(std::string_view rest, std::size_t& letters) {
+  letters = 0;
+  while (letters < rest.size() && std::isalpha(static_cast<unsigned char>(rest[letters]))) ++letters;
+  if (letters == 0 || letters >= rest.size() || (rest[letters] != ' ' && rest[letters] != '\t')) return 0;
+  if (StartsWithIgnoringCase(rest, "bm")) return 0;  // a picture, read or refused as one
+  std::size_t end = rest.find("\\}");
+  if (end == std::string_view::npos) return 0;
+  if (rest.substr(0, end).find_first_of("{}") != std::string_view::npos) return 0;
+  return end + 2;
+}
 
 class TopicFileReader {
  public:
   TopicFileReader(std::string_view rtf, std::string name, HelpModel& model, Diagnostics& diagnostics)
-      : tokens_(rtf), name_(std::move(name)), model_(model), diagnostics_(diagnostics) {}
+      : tokens_(rtf), name_(std::move(name)), model_(&model), diagnostics_(&diagnostics) {}
 
-  bool Read() {
+  // Reads the whole file. Past `reading.chunk_size` bytes the rest is read in
+  // chunks that end after a \page of the document's group, each on a worker
+  // from the state a quick skim through the file expects there; a chunk
+  // whose predecessor did not end in that state is read again from the
+  // state it did end in. So the model and the messages are those of one
+  // read from start to end.
+  bool Read(const TopicFileReading& reading) {
     groups_.push_back(GroupState{});
     groups_.back().format.face = -1;  // the default font, known after the font table
-    for (RtfToken token = tokens_.Next(); token.kind != RtfTokenKind::End; token = tokens_.Next()) {
+    std::size_t chunk_size = std::max<std::size_t>(reading.chunk_size, 1);
+    ReadUntil(chunk_size);
+    if (!at_end_) ReadInChunks(chunk_size, reading.threads);
+    return Finish();
+  }
+
+ private:
+  // A part of the file read on its own: from `start`'s state and place up
+  // to the first token at or past `limit`.
+  // (The readers are held by pointer: the class is not complete here.)
+  struct Chunk {
+    Chunk(const TopicFileReader& from, const std::vector<FontFace>& faces)
+        : start(std::make_unique<TopicFileReader>(from)), start_faces(faces) {}
+    std::unique_ptr<TopicFileReader> start;
+    std::vector<FontFace> start_faces;
+    std::size_t limit = std::string_view::npos;
+    HelpModel model;
+    Diagnostics diagnostics;
+    std::unique_ptr<TopicFileReader> end;
+    bool known = false;  // it starts where the read before it ended
+  };
+
+  // Threads that read chunks, at most.
+  static constexpr std::size_t kMostThreads = 8;
+
+  void ReadInChunks(std::size_t chunk_size, std::size_t threads) {
+    int level = diagnostics_->WarningLevel();
+    auto read = [level](Chunk& chunk, const TopicFileReader& from) {
+      chunk.model = HelpModel{};
+      chunk.model.faces = chunk.start_faces;
+      chunk.diagnostics = Diagnostics{};
+      chunk.diagnostics.SetWarningLevel(level);
+      chunk.end = std::make_unique<TopicFileReader>(from);
+      chunk.end->Bind(chunk.model, chunk.diagnostics);
+      chunk.end->ReadUntil(chunk.limit);
+    };
+    std::deque<Chunk> chunks;  // stays in place as it grows: the workers hold its chunks
+    std::vector<std::future<void>> done;
+    {
+      WorkQueue queue(threads > 0 ? threads : WorkQueue::SuitableThreads(kMostThreads));
+      HelpModel skim_model;
+      skim_model.faces = model_->faces;
+      Diagnostics skim_diagnostics;
+      TopicFileReader skim(*this);
+      skim.Bind(skim_model, skim_diagnostics);
+      chunks.emplace_back(*this, model_->faces);
+      chunks.back().known = true;
+      for (;;) {
+        bool more = skim.SkimToBoundary(skim.tokens_.Position() + chunk_size);
+        Chunk& chunk = chunks.back();
+        if (more) chunk.limit = skim.tokens_.Position();
+        done.push_back(queue.Submit([&read, &chunk] { read(chunk, *chunk.start); }));
+        if (!more) break;
+        chunks.emplace_back(skim, skim_model.faces);
+      }
+    }
+    const TopicFileReader* previous = this;
+    std::size_t topics = model_->topics.size();
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+      done[c].get();
+      topics += chunks[c].model.topics.size();
+    }
+    model_->topics.reserve(topics);
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+      Chunk& chunk = chunks[c];
+      if (!chunk.known && (!previous->SameState(*chunk.start) || model_->faces != chunk.start_faces)) {
+        chunk.start_faces = model_->faces;
+        read(chunk, *previous);
+      }
+      for (Topic& topic : chunk.model.topics) model_->topics.push_back(std::move(topic));
+      model_->faces = chunk.model.faces;
+      for (const Message& m : chunk.diagnostics.Messages()) {
+        if (m.message_class == MessageClass::Error) diagnostics_->Error(m.number, m.place, m.text);
+        else diagnostics_->Warning(m.number, m.level, m.place, m.text);
+      }
+      previous = chunk.end.get();
+    }
+    // The state the last chunk ended in, with the unknown words of all.
+    int unknown = unknown_words_;
+    std::string first = first_unknown_;
+    int first_line = first_unknown_line_;
+    for (const Chunk& chunk : chunks) {
+      if (unknown == 0 && chunk.end->unknown_words_ > 0) {
+        first = chunk.end->first_unknown_;
+        first_line = chunk.end->first_unknown_line_;
+      }
+      unknown += chunk.end->unknown_words_;
+    }
+    HelpModel* model = model_;
+    Diagnostics* diagnostics = diagnostics_;
+    *this = *previous;
+    model_ = model;
+    diagnostics_ = diagnostics;
+    unknown_words_ = unknown;
+    first_unknown_ = first;
+    first_unknown_line_ = first_line;
+  }
+
+  // Another model and messages to read into; the counts of unknown words
+  // start again.
+  void Bind(HelpModel& model, Diagnostics& diagnostics) {
+    model_ = &model;
+    diagnostics_ = &diagnostics;
+    unknown_words_ = 0;
+    first_unknown_.clear();
+    first_unknown_line_ = 0;
+  }
+
+  // Whether reading on from here gives what reading on from `other` gives:
+  // the same place and every value that is read later (values that are set
+  // again before they are read do not count).
+  bool SameState(const TopicFileReader& other) const {
+    if (tokens_.Position() != other.tokens_.Position() || tokens_.Line() != other.tokens_.Line() ||
+        line_ != other.line_ || at_end_ != other.at_end_ || groups_ != other.groups_)
+      return false;
+    if (faces_ != other.faces_ || default_font_ != other.default_font_ || font_number_ != other.font_number_ ||
+        font_family_ != other.font_family_ || font_name_ != other.font_name_ || colours_ != other.colours_ ||
+        colour_ != other.colour_)
+      return false;
+    // A topic, paragraph or table cell under way: compared by reading again.
+    if (topic_ || other.topic_ || paragraph_ || other.paragraph_ || !cells_.empty() || !other.cells_.empty() ||
+        !cell_.empty() || !other.cell_.empty())
+      return false;
+    if (row_definition_.left != other.row_definition_.left || row_definition_.gap != other.row_definition_.gap ||
+        row_definition_.right_edges != other.row_definition_.right_edges || !row_definition_.cells.empty() ||
+        !other.row_definition_.cells.empty())
+      return false;
+    if (topic_number_ != other.topic_number_ || candidate_ != other.candidate_ || hidden_ != other.hidden_)
+      return false;
+    if (candidate_ >= 0 && candidate_jump_ != other.candidate_jump_) return false;
+    bool in_footnote = std::any_of(groups_.begin(), groups_.end(),
+                                   [](const GroupState& g) { return g.destination == Destination::Footnote; });
+    if (in_footnote && (footnote_ != other.footnote_ || footnote_mark_ != other.footnote_mark_ ||
+                        footnote_line_ != other.footnote_line_))
+      return false;
+    return true;
+  }
+
+  // Reads the tokens that start before `limit`, or all.
+  void ReadUntil(std::size_t limit) {
+    while (tokens_.Position() < limit) {
+      RtfToken token = tokens_.Next();
+      if (token.kind == RtfTokenKind::End) {
+        at_end_ = true;
+        return;
+      }
       line_ = token.line;
       switch (token.kind) {
         case RtfTokenKind::GroupStart:
@@ -94,113 +327,269 @@ class TopicFileReader {
         case RtfTokenKind::End: break;
       }
     }
+  }
+
+  // Goes on through the file as reading would, but keeping only what a
+  // topic boundary's state needs: the formatting of the groups open at the
+  // start, the destinations of those opened on the way, topic numbers, the
+  // table definition. Stops after the first \page of the document's group
+  // that ends at or past `at_least` (true), or at the end (false). Its
+  // state is a guess, checked against a real read; the tokens are those
+  // RtfTokenizer makes.
+  bool SkimToBoundary(std::size_t at_least) {
+    std::string_view text = tokens_.Text();
+    std::size_t n = text.size();
+    std::size_t at = tokens_.Position();
+    std::size_t from = at;
+    std::vector<Destination> opened;  // groups opened during the skim
+    auto destination = [&]() -> Destination& {
+      return opened.empty() ? State().destination : opened.back();
+    };
+    for (;;) {
+      at = NextSpecial(text, at);
+      if (at >= n) break;
+      char c = text[at++];
+      if (c == '{') {
+        opened.push_back(destination());
+      } else if (c == '}') {
+        if (!opened.empty()) opened.pop_back();
+        else if (groups_.size() > 1) groups_.pop_back();
+      } else if (c == '\\' && at < n) {
+        char next = text[at];
+        if (!IsLetter(next)) {
+          ++at;
+          if (next == '\'' && at + 1 < n && HexDigit(text[at]) && HexDigit(text[at + 1])) {
+            at += 2;
+          } else if (next == '\r' && at < n && text[at] == '\n') {
+            ++at;
+          } else if (next == '*') {
+            destination() = Destination::Skipped;
+          } else if (next == '{' && destination() == Destination::Body) {
+            PicturePlacement placement;
+            std::string_view inside, rest = text.substr(at);
+            std::size_t letters = 0;
+            std::size_t length = PictureReference(rest, placement, inside);
+            at += length > 0 ? length : EmbeddedWindowReference(rest, letters);
+          }
+          continue;
+        }
+        std::size_t start = at;
+        while (at < n && IsLetter(text[at])) ++at;
+        std::string_view word = text.substr(start, at - start);
+        std::optional<int> parameter = ParameterAt(text, at);
+        if (at < n && text[at] == ' ') ++at;  // the delimiting space
+        if (SkimWord(word, parameter, destination(), opened.empty()) && opened.empty() && groups_.size() == 2 &&
+            at >= at_least) {
+          int line = tokens_.Line() + static_cast<int>(std::count(text.begin() + from, text.begin() + at, '\n'));
+          tokens_.MoveTo(at, line);
+          line_ = line;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // The first brace or backslash at or after `at`; the size of `text` when
+  // there is none.
+  static std::size_t NextSpecial(std::string_view text, std::size_t at) {
+    const char* bytes = text.data();
+    for (; at + 64 <= text.size(); at += 64) {
+      std::uint64_t found = ByteBits(bytes + at, '{') | ByteBits(bytes + at, '}') | ByteBits(bytes + at, '\\');
+      if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    while (at < text.size() && bytes[at] != '{' && bytes[at] != '}' && bytes[at] != '\\') ++at;
+    return at;
+  }
+
+  static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool HexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+  // A control word's parameter at `at`, read as RtfTokenizer reads it.
+  static std::optional<int> ParameterAt(std::string_view text, std::size_t& at) {
+    std::size_t n = text.size();
+    bool negative = at + 1 < n && text[at] == '-' && IsDigit(text[at + 1]);
+    if (negative) ++at;
+    if (at >= n || !IsDigit(text[at])) return std::nullopt;
+    long long value = 0;
+    while (at < n && IsDigit(text[at])) {
+      if (value < std::numeric_limits<int>::max()) value = value * 10 + (text[at] - '0');
+      ++at;
+    }
+    if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
+    return static_cast<int>(negative ? -value : value);
+  }
+
+  // A control word as the skim takes it, in a group whose destination is
+  // `destination` (one of those open at the start when `open_group`);
+  // true for a \page that ends a topic.
+  bool SkimWord(std::string_view name, std::optional<int> parameter, Destination& destination,
+                bool open_group) {
+    if (destination != Destination::Body) return false;
+    Word word = WordOf(name);
+    switch (word) {
+      case Word::FontTable: destination = Destination::FontTable; break;
+      case Word::ColourTable:
+        destination = Destination::ColourTable;
+        colours_.clear();
+        colour_ = {};
+        break;
+      case Word::Footnote: destination = Destination::Footnote; break;
+      case Word::Skipped: destination = Destination::Skipped; break;
+      case Word::Deff: default_font_ = parameter.value_or(-1); break;
+      case Word::Page:
+        topic_.reset();
+        paragraph_.reset();
+        cell_.clear();
+        cells_.clear();
+        candidate_ = -1;
+        hidden_.clear();
+        ++topic_number_;
+        return true;
+      case Word::Cell:
+        if (open_group) State().in_table = true;
+        break;
+      default:
+        if (!TableDefinitionWord(word, parameter) && open_group) FormatWord(State(), word, parameter);
+        break;
+    }
+    return false;
+  }
+
+  // The end of the file: what is still open is closed.
+  bool Finish() {
     if (groups_.size() > 1) {
       // The innermost open group names the place to look, unless it is the
       // document's own group: then its closing brace is what is missing.
       bool document = groups_.size() == 2;
       int topic = document ? std::max(1, topic_number_ - (topic_ ? 0 : 1)) : groups_.back().opened_topic;
       int line = document ? line_ : groups_.back().opened_line;
-      diagnostics_.Error(topic_message::kBrokenRtf, {name_, 0, topic, line},
+      diagnostics_->Error(topic_message::kBrokenRtf, {name_, 0, topic, line},
                          "a group is left open at the end of the file");
       return false;
     }
     EndTopic();
     if (unknown_words_ > 0)
-      diagnostics_.Warning(topic_message::kUnknownControlWords, topic_message::kUnknownControlWordsLevel,
+      diagnostics_->Warning(topic_message::kUnknownControlWords, topic_message::kUnknownControlWordsLevel,
                            {name_, 0, 0, first_unknown_line_},
                            std::to_string(unknown_words_) + " unknown control word(s) skipped, the first \\" +
                                first_unknown_);
     return true;
   }
 
- private:
   GroupState& State() { return groups_.back(); }
 
   void EndGroup() {
     if (groups_.size() <= 1) return;  // an extra closing brace: nothing to close
-    GroupState ending = groups_.back();
+    Destination ending = groups_.back().destination;
     groups_.pop_back();
-    if (ending.destination == Destination::Footnote && groups_.back().destination != Destination::Footnote)
+    if (ending == Destination::Footnote && groups_.back().destination != Destination::Footnote)
       EndFootnote();
-    if (ending.destination == Destination::FontTable && groups_.back().destination != Destination::FontTable)
+    if (ending == Destination::FontTable && groups_.back().destination != Destination::FontTable)
       EndFontEntry();
   }
 
   // --- control words -----------------------------------------------------
 
   void ControlWord(const RtfToken& token) {
-    const std::string& w = token.word;
-    int p = token.parameter.value_or(-1);
-    bool on = !token.parameter || *token.parameter != 0;
     GroupState& s = State();
     if (s.destination == Destination::Skipped) return;
-    if (s.destination == Destination::FontTable) return FontTableWord(w, p);
-    if (s.destination == Destination::ColourTable) return ColourTableWord(w, p);
+    Word word = WordOf(token.word);
+    int p = token.parameter.value_or(-1);
+    if (s.destination == Destination::FontTable) return FontTableWord(word, p);
+    if (s.destination == Destination::ColourTable) return ColourTableWord(word, p);
     if (s.destination == Destination::Footnote) {
-      if (w == "tab") footnote_ += ' ';
+      if (word == Word::Tab) footnote_ += ' ';
       return;  // formatting inside a footnote says nothing
     }
+    switch (word) {
+      case Word::FontTable: s.destination = Destination::FontTable; break;
+      case Word::ColourTable:
+        s.destination = Destination::ColourTable;
+        colours_.clear();
+        colour_ = {};
+        break;
+      case Word::Footnote: BeginFootnote(); break;
+      case Word::Skipped: s.destination = Destination::Skipped; break;
+      case Word::Deff: default_font_ = p; break;
+      case Word::Par: EndParagraph(); break;
+      case Word::Page: EndTopic(); break;
+      case Word::Line: Piece(InlineKind::LineBreak); break;
+      case Word::Tab: Piece(InlineKind::Tab); break;
+      case Word::Cell: EndCell(); break;
+      case Word::Row: EndRow(); break;
+      case Word::Ignored: break;
+      default:
+        if (!TableDefinitionWord(word, token.parameter) && !FormatWord(s, word, token.parameter))
+          Unknown(token.word);
+        break;
+    }
+  }
 
-    if (w == "fonttbl") s.destination = Destination::FontTable;
-    else if (w == "colortbl") {
-      s.destination = Destination::ColourTable;
-      colours_.clear();
-      colour_ = {};
-    } else if (w == "footnote") BeginFootnote();
-    else if (kSkippedDestinations.count(w)) s.destination = Destination::Skipped;
-    else if (w == "deff") default_font_ = p;
-    else if (w == "par") EndParagraph();
-    else if (w == "page") EndTopic();
-    else if (w == "line") Piece(InlineKind::LineBreak);
-    else if (w == "tab") Piece(InlineKind::Tab);
-    else if (w == "pard") {
-      s.paragraph = ParagraphFormat{};
-      s.in_table = false;
-    } else if (w == "trowd") row_definition_ = TableRow{};
-    else if (w == "cellx") row_definition_.right_edges.push_back(p);
-    else if (w == "trgaph") row_definition_.gap = p;
-    else if (w == "trleft") row_definition_.left = p;
-    else if (w == "intbl") s.in_table = true;
-    else if (w == "cell") EndCell();
-    else if (w == "row") EndRow();
-    else if (w == "qc") s.paragraph.alignment = Alignment::Center;
-    else if (w == "ql") s.paragraph.alignment = Alignment::Left;
-    else if (w == "qr") s.paragraph.alignment = Alignment::Right;
-    else if (w == "qj") s.paragraph.alignment = Alignment::Left;  // the viewer has no justified lines
-    else if (w == "sb") s.paragraph.space_before = std::max(Twips(token), 0);
-    else if (w == "sa") s.paragraph.space_after = std::max(Twips(token), 0);
-    else if (w == "sl") s.paragraph.line_spacing = std::abs(Twips(token));  // negative: exactly; the viewer has at least
-    else if (w == "li") s.paragraph.left_indent = Twips(token);
-    else if (w == "ri") s.paragraph.right_indent = Twips(token);
-    else if (w == "fi") s.paragraph.first_indent = Twips(token);
-    else if (w == "tqr") s.paragraph.next_tab = TabKind::Right;
-    else if (w == "tqc") s.paragraph.next_tab = TabKind::Center;
-    else if (w == "tx") {
-      if (p >= 0) s.paragraph.tabs.push_back({Twips(token), s.paragraph.next_tab});
-      s.paragraph.next_tab = TabKind::Left;
-    } else if (w == "keepn") s.paragraph.keep_with_next = on;
-    else if (w == "plain") {
-      s.format = DefaultFormat();
-      s.hidden = false;
-    } else if (w == "b") s.format.bold = on;
-    else if (w == "i") s.format.italic = on;
-    else if (w == "ul") s.format.underline = on;
-    else if (w == "ulnone") s.format.underline = s.format.double_underline = false;
-    else if (w == "uldb") s.format.double_underline = on;
-    else if (w == "strike") s.format.strike = on;
-    else if (w == "scaps") s.format.small_caps = on;
-    else if (w == "v") s.hidden = on;
-    else if (w == "fs") s.format.half_points = p > 0 ? p : 24;
-    else if (w == "f") s.format.face = FaceOf(p);
-    else if (w == "cf") s.format.colour = p >= 0 && static_cast<std::size_t>(p) < colours_.size()
-                                               ? colours_[p]
-                                               : std::nullopt;
-    else if (kIgnoredWords.count(w)) {
-    } else Unknown(w);
+  // \trowd and what follows it: the table row the next \row makes.
+  bool TableDefinitionWord(Word word, std::optional<int> parameter) {
+    int p = parameter.value_or(-1);
+    switch (word) {
+      case Word::Trowd: row_definition_ = TableRow{}; return true;
+      case Word::Cellx: row_definition_.right_edges.push_back(p); return true;
+      case Word::Trgaph: row_definition_.gap = p; return true;
+      case Word::Trleft: row_definition_.left = p; return true;
+      default: return false;
+    }
+  }
+
+  // The words that set the group's paragraph and character formatting.
+  bool FormatWord(GroupState& s, Word word, std::optional<int> parameter) {
+    int p = parameter.value_or(-1);
+    bool on = !parameter || *parameter != 0;
+    switch (word) {
+      case Word::Pard:
+        s.paragraph = ParagraphFormat{};
+        s.in_table = false;
+        break;
+      case Word::Intbl: s.in_table = true; break;
+      case Word::Qc: s.paragraph.alignment = Alignment::Center; break;
+      case Word::Ql: s.paragraph.alignment = Alignment::Left; break;
+      case Word::Qr: s.paragraph.alignment = Alignment::Right; break;
+      case Word::Qj: s.paragraph.alignment = Alignment::Left; break;  // the viewer has no justified lines
+      case Word::Sb: s.paragraph.space_before = std::max(Twips(parameter), 0); break;
+      case Word::Sa: s.paragraph.space_after = std::max(Twips(parameter), 0); break;
+      case Word::Sl: s.paragraph.line_spacing = std::abs(Twips(parameter)); break;  // negative: exactly; the viewer has at least
+      case Word::Li: s.paragraph.left_indent = Twips(parameter); break;
+      case Word::Ri: s.paragraph.right_indent = Twips(parameter); break;
+      case Word::Fi: s.paragraph.first_indent = Twips(parameter); break;
+      case Word::Tqr: s.paragraph.next_tab = TabKind::Right; break;
+      case Word::Tqc: s.paragraph.next_tab = TabKind::Center; break;
+      case Word::Tx:
+        if (p >= 0) s.paragraph.tabs.push_back({Twips(parameter), s.paragraph.next_tab});
+        s.paragraph.next_tab = TabKind::Left;
+        break;
+      case Word::Keepn: s.paragraph.keep_with_next = on; break;
+      case Word::Plain:
+        s.format = DefaultFormat();
+        s.hidden = false;
+        break;
+      case Word::B: s.format.bold = on; break;
+      case Word::I: s.format.italic = on; break;
+      case Word::Ul: s.format.underline = on; break;
+      case Word::Ulnone: s.format.underline = s.format.double_underline = false; break;
+      case Word::Uldb: s.format.double_underline = on; break;
+      case Word::Strike: s.format.strike = on; break;
+      case Word::Scaps: s.format.small_caps = on; break;
+      case Word::V: s.hidden = on; break;
+      case Word::Fs: s.format.half_points = p > 0 ? p : 24; break;
+      case Word::F: s.format.face = FaceOf(p); break;
+      case Word::Cf:
+        s.format.colour = p >= 0 && static_cast<std::size_t>(p) < colours_.size() ? colours_[p] : std::nullopt;
+        break;
+      default: return false;
+    }
+    return true;
   }
 
   // A distance in twips; RTF's are 16-bit numbers.
-  static int Twips(const RtfToken& token) { return std::clamp(token.parameter.value_or(0), -32767, 32767); }
+  static int Twips(std::optional<int> parameter) { return std::clamp(parameter.value_or(0), -32767, 32767); }
 
   void ControlSymbol(char c) {
     GroupState& s = State();
@@ -239,14 +628,14 @@ class TopicFileReader {
 
   // --- the font and colour tables ---------------------------------------
 
-  void FontTableWord(const std::string& w, int p) {
-    if (w == "f") {
+  void FontTableWord(Word word, int p) {
+    if (word == Word::F) {
       EndFontEntry();
       font_number_ = p;
       font_family_ = 0;
       font_name_.clear();
-    } else if (auto it = kFamilies.find(w); it != kFamilies.end()) {
-      font_family_ = it->second;
+    } else if (IsFamily(word)) {
+      font_family_ = FamilyOf(word);
     }
   }
 
@@ -254,24 +643,24 @@ class TopicFileReader {
     if (font_number_ < 0) return;
     std::string name = Trim(font_name_);
     if (!name.empty() && name.back() == ';') name = Trim(name.substr(0, name.size() - 1));
-    faces_[font_number_] = model_.AddFace({name, font_family_});
+    faces_[font_number_] = model_->AddFace({name, font_family_});
     font_number_ = -1;
     font_name_.clear();
   }
 
-  void ColourTableWord(const std::string& w, int p) {
+  void ColourTableWord(Word word, int p) {
     std::uint32_t v = static_cast<std::uint32_t>(std::clamp(p, 0, 255));
     std::uint32_t rgb = colour_.value_or(0);
-    if (w == "red") colour_ = (rgb & 0x00FFFF) | v << 16;
-    else if (w == "green") colour_ = (rgb & 0xFF00FF) | v << 8;
-    else if (w == "blue") colour_ = (rgb & 0xFFFF00) | v;
+    if (word == Word::Red) colour_ = (rgb & 0x00FFFF) | v << 16;
+    else if (word == Word::Green) colour_ = (rgb & 0xFF00FF) | v << 8;
+    else if (word == Word::Blue) colour_ = (rgb & 0xFFFF00) | v;
   }
 
   int FaceOf(int font_number) {
     auto it = faces_.find(font_number);
     if (it != faces_.end()) return it->second;
     if (font_number != default_font_) return FaceOf(default_font_);
-    return model_.AddFace({"Arial", 3});  // no font table: the viewer's usual face
+    return model_->AddFace({"Arial", 3});  // no font table: the viewer's usual face
   }
 
   CharacterFormat DefaultFormat() {
@@ -357,23 +746,13 @@ class TopicFileReader {
 
   // A picture reference \{bmc name\} (bml, bmr), read as raw text.
   bool Picture() {
-    std::string_view rest = tokens_.Rest();
-    if (rest.size() < 4 || !StartsWithIgnoringCase(rest, "bm") || (rest[3] != ' ' && rest[3] != '\t'))
-      return false;
-    PicturePlacement placement;
-    switch (rest[2] | 0x20) {
-      case 'c': placement = PicturePlacement::Character; break;
-      case 'l': placement = PicturePlacement::Left; break;
-      case 'r': placement = PicturePlacement::Right; break;
-      default: return false;
-    }
-    std::size_t end = rest.find("\\}");
-    if (end == std::string_view::npos) return false;
-    std::string_view inside = rest.substr(4, end - 4);
-    if (inside.find_first_of("{}\\") != std::string_view::npos) return false;
+    PicturePlacement placement = PicturePlacement::Character;
+    std::string_view inside;
+    std::size_t length = PictureReference(tokens_.Rest(), placement, inside);
+    if (length == 0) return false;
     std::string name = Trim(inside);
     std::erase(name, '\0');  // as in text: no string of the format holds one
-    tokens_.Skip(end + 2);
+    tokens_.Skip(length);
     Inline piece;
     piece.kind = InlineKind::Picture;
     piece.text = name;
@@ -392,15 +771,11 @@ class TopicFileReader {
   bool EmbeddedWindow() {
     std::string_view rest = tokens_.Rest();
     std::size_t letters = 0;
-    while (letters < rest.size() && std::isalpha(static_cast<unsigned char>(rest[letters]))) ++letters;
-    if (letters == 0 || letters >= rest.size() || (rest[letters] != ' ' && rest[letters] != '\t')) return false;
-    if (StartsWithIgnoringCase(rest, "bm")) return false;  // a picture, read or refused as one
-    std::size_t end = rest.find("\\}");
-    if (end == std::string_view::npos) return false;
-    if (rest.substr(0, end).find_first_of("{}") != std::string_view::npos) return false;
+    std::size_t length = EmbeddedWindowReference(rest, letters);
+    if (length == 0) return false;
     std::string command(rest.substr(0, letters));
-    tokens_.Skip(end + 2);
-    diagnostics_.Warning(topic_message::kEmbeddedWindow, topic_message::kEmbeddedWindowLevel,
+    tokens_.Skip(length);
+    diagnostics_->Warning(topic_message::kEmbeddedWindow, topic_message::kEmbeddedWindowLevel,
                          {name_, 0, topic_number_, line_},
                          "embedded window \\{" + command + "\\} not supported: left out");
     return true;
@@ -465,13 +840,16 @@ class TopicFileReader {
     }
     std::size_t end = target.find_first_of(">@");
     hotspot.text = Trim(target.substr(0, end));
+    HotspotTarget beyond;
     while (end != std::string::npos) {
       char mark = target[end];
       std::size_t next = target.find_first_of(">@", end + 1);
       std::string part = Trim(target.substr(end + 1, next == std::string::npos ? next : next - end - 1));
-      (mark == '>' ? hotspot.window : hotspot.file) = part;
+      (mark == '>' ? beyond.window : beyond.file) = part;
       end = next;
     }
+    if (!beyond.window.empty() || !beyond.file.empty())
+      hotspot.target = std::make_shared<const HotspotTarget>(std::move(beyond));
   }
 
   // --- paragraphs and topics --------------------------------------------
@@ -482,7 +860,7 @@ class TopicFileReader {
     if (!keep_with_next) return false;
     for (const Paragraph& before : topic_->paragraphs)
       if (!before.non_scrolling) {
-        diagnostics_.Warning(topic_message::kNonScrollAfterScroll, topic_message::kNonScrollAfterScrollLevel,
+        diagnostics_->Warning(topic_message::kNonScrollAfterScroll, topic_message::kNonScrollAfterScrollLevel,
                              {name_, 0, topic_number_, line},
                              "non-scrolling paragraph after the scrolling region: it scrolls");
         return false;
@@ -562,7 +940,7 @@ class TopicFileReader {
     }
     int line = row.cells.front().front().source_line;
     bool columns = why[0] == '>';
-    diagnostics_.Warning(columns ? topic_message::kTooManyColumns : topic_message::kTableTooComplex,
+    diagnostics_->Warning(columns ? topic_message::kTooManyColumns : topic_message::kTableTooComplex,
                          columns ? topic_message::kTooManyColumnsLevel : topic_message::kTableTooComplexLevel,
                          {name_, 0, topic_number_, line},
                          (columns ? why.substr(1) : why) + ": its text is kept as paragraphs");
@@ -603,7 +981,11 @@ class TopicFileReader {
       // not tell the two apart.
       EndParagraph();
     }
-    if (topic_) model_.topics.push_back(std::move(*topic_));
+    if (topic_) {
+      FindPlaces(*topic_, topic_->hotspots, topic_->pictures);
+      topic_->places_known = true;
+      model_->topics.push_back(std::move(*topic_));
+    }
     topic_.reset();
     ++topic_number_;
   }
@@ -631,7 +1013,7 @@ class TopicFileReader {
   void EndFootnote() {
     std::string text = Trim(footnote_);
     if (text.size() > topic_message::kMaxFootnoteLength) {
-      diagnostics_.Warning(topic_message::kFootnoteTooLong, topic_message::kFootnoteTooLongLevel,
+      diagnostics_->Warning(topic_message::kFootnoteTooLong, topic_message::kFootnoteTooLongLevel,
                            {name_, 0, topic_number_, footnote_line_},
                            "footnote longer than 1023 characters: cut");
       text.resize(topic_message::kMaxFootnoteLength);
@@ -675,10 +1057,11 @@ class TopicFileReader {
 
   RtfTokenizer tokens_;
   std::string name_;
-  HelpModel& model_;
-  Diagnostics& diagnostics_;
+  HelpModel* model_;
+  Diagnostics* diagnostics_;
   std::vector<GroupState> groups_;
   int line_ = 1;
+  bool at_end_ = false;
 
   std::map<int, int> faces_;  // the file's font numbers: faces of the model
   int default_font_ = 0;
@@ -711,26 +1094,28 @@ class TopicFileReader {
 }  // namespace
 
 bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
-                       Diagnostics& diagnostics) {
-  return TopicFileReader(rtf, name, model, diagnostics).Read();
+                       Diagnostics& diagnostics, const TopicFileReading& reading) {
+  return TopicFileReader(rtf, name, model, diagnostics).Read(reading);
 }
 
 bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& model,
-                   Diagnostics& diagnostics) {
+                   Diagnostics& diagnostics, const TopicFileReading& reading) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     diagnostics.Error(1230, {name, 0, 0, 0}, "cannot read the topic file");
     return false;
   }
-  // Read whole in one go: the topic file may be tens of megabytes.
-  std::string rtf;
+  // Read whole in one go: the topic file may be tens of megabytes, put in
+  // room that is not cleared first.
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
+  std::unique_ptr<char[]> rtf;
+  std::size_t got = 0;
   if (size > 0) {
-    rtf.resize(static_cast<std::size_t>(size));
-    in.read(rtf.data(), size);
-    rtf.resize(static_cast<std::size_t>(in.gcount()));
+    rtf = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+    in.read(rtf.get(), size);
+    got = static_cast<std::size_t>(in.gcount());
   }
-  return ReadTopicFileText(rtf, name, model, diagnostics);
+  return ReadTopicFileText(std::string_view(rtf.get(), got), name, model, diagnostics, reading);
 }

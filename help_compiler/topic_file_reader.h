@@ -3,17 +3,26 @@
 // project file gives it (`name`) and the topic's number.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_model.h"
 
+// How a topic file is read: past its first `chunk_size` bytes in chunks of
+// about that size, on up to `threads` threads (0: as many as suit the
+// machine). The model and the messages are the same with any of them.
+struct TopicFileReading {
+  std::size_t chunk_size = std::size_t{1} << 20;
+  std::size_t threads = 0;
+};
+
 // Appends the topics of the file at `path` to `model`. False when the file
 // could not be read or is broken beyond use (an error was reported).
 bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& model,
-                   Diagnostics& diagnostics);
+                   Diagnostics& diagnostics, const TopicFileReading& reading = {});
 
 // The same for a topic file's text already in memory.
 bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
-                       Diagnostics& diagnostics);
+                       Diagnostics& diagnostics, const TopicFileReading& reading = {});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <future>
 #include <map>
+#include <optional>
 
 #include "help_compiler/byte_writer.h"
 #include "help_compiler/context_hash.h"
@@ -103,19 +104,24 @@ class FontTable {
 // Builds one paragraph's text record: strings in LinkData2 alternate with
 // the formatting commands of LinkData1, each command preceded by the text
 // printed before it (possibly empty).
+//
+// Font numbers are those of `fonts`; where each stands in the stream is
+// added to `font_uses`, so that they can be numbered again.
 class TextRecordBuilder {
  public:
   TextRecordBuilder(FontTable& fonts, const HelpModel& model, const PhraseEncoder* phrases,
-                    const std::vector<std::string>* windows, const PictureStore* pictures)
-      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows), pictures_(pictures) {}
+                    const std::vector<std::string>* windows, const PictureStore* pictures,
+                    std::vector<std::size_t>& font_uses)
+      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows), pictures_(pictures),
+        font_uses_(font_uses) {}
 
   Record Build(std::string& stream, const Paragraph& paragraph) {
     Content(paragraph);
     Command("\x82");
     Command("\xFF");
 
-    std::string rest = ParagraphHead(paragraph) + commands_;
-    return Finish(stream, kTextRecord, "", rest);
+    std::string head = ParagraphHead(paragraph);
+    return Finish(stream, kTextRecord, "", head + commands_, head.size());
   }
 
   // A table row: the columns, then each cell's paragraphs after the column's
@@ -155,7 +161,7 @@ class TextRecordBuilder {
       Command("\xFF");
     }
     AppendU16(commands_, 0xFFFF);
-    return Finish(stream, kTableRecord, columns, commands_);
+    return Finish(stream, kTableRecord, columns, commands_, 0);
   }
 
  private:
@@ -174,11 +180,15 @@ class TextRecordBuilder {
   }
 
   // LinkData1: TopicSize, TopicLength, then `head` (a table's columns) and
-  // the formatting; LinkData2 the strings.
-  Record Finish(std::string& stream, std::uint8_t type, const std::string& head, const std::string& rest) {
+  // the formatting, whose commands_ start at `commands_at` of `rest`;
+  // LinkData2 the strings.
+  Record Finish(std::string& stream, std::uint8_t type, const std::string& head, const std::string& rest,
+                std::size_t commands_at) {
     std::string data1;
     AppendCSLong(data1, static_cast<std::int32_t>(head.size() + rest.size()));
     AppendCUShort(data1, static_cast<std::uint32_t>(strings_.size()));
+    std::size_t commands = stream.size() + kLinkHeader + data1.size() + head.size() + commands_at;
+    for (std::size_t use : uses_) font_uses_.push_back(commands + use);
     data1 += head;
     data1 += rest;
     Record record = AppendLink(stream, type, data1, strings_, phrases_);
@@ -303,7 +313,7 @@ class TextRecordBuilder {
       AppendU8(command, 0xC8);
       AppendU16(command, static_cast<std::uint32_t>(piece.text.size() + 1));
       AppendStringZ(command, piece.text);
-    } else if (piece.window.empty() && piece.file.empty()) {
+    } else if (piece.window().empty() && piece.file().empty()) {
       std::uint8_t code = piece.hotspot == HotspotKind::Jump ? 0xE3 : 0xE2;
       AppendU8(command, piece.hidden ? code + 4 : code);
       AppendI32(command, ContextHash(piece.text));
@@ -320,13 +330,13 @@ class TextRecordBuilder {
     std::string target;
     std::int32_t window = -1;
     for (std::size_t i = 0; windows_ && i < windows_->size(); ++i)
-      if (EqualAscii((*windows_)[i], piece.window)) window = static_cast<std::int32_t>(i);
-    std::uint8_t kind = piece.file.empty() ? (window >= 0 ? 1 : 0) : (piece.window.empty() ? 4 : 6);
+      if (EqualAscii((*windows_)[i], piece.window())) window = static_cast<std::int32_t>(i);
+    std::uint8_t kind = piece.file().empty() ? (window >= 0 ? 1 : 0) : (piece.window().empty() ? 4 : 6);
     AppendU8(target, kind);
     AppendI32(target, ContextHash(piece.text));
     if (kind == 1) AppendU8(target, static_cast<std::uint32_t>(window));
-    if (kind == 6) AppendStringZ(target, piece.window);
-    if (kind == 4 || kind == 6) AppendStringZ(target, piece.file);
+    if (kind == 6) AppendStringZ(target, piece.window());
+    if (kind == 4 || kind == 6) AppendStringZ(target, piece.file());
     std::uint8_t code = piece.hotspot == HotspotKind::Jump ? 0xEB : 0xEA;
     std::string command;
     AppendU8(command, piece.hidden ? code + 4 : code);
@@ -357,6 +367,7 @@ class TextRecordBuilder {
     std::string command;
     AppendU8(command, 0x80);
     AppendU16(command, static_cast<std::uint32_t>(index));
+    uses_.push_back(commands_.size() + 1);
     Command(command);
   }
 
@@ -365,6 +376,8 @@ class TextRecordBuilder {
   const PhraseEncoder* phrases_;
   const std::vector<std::string>* windows_;
   const PictureStore* pictures_;
+  std::vector<std::size_t>& font_uses_;
+  std::vector<std::size_t> uses_;  // where font numbers stand in commands_
   int current_font_ = -1;
   std::string text_;
   std::string strings_;
@@ -660,23 +673,31 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
   return blocks;
 }
 
-}  // namespace
-
-TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics&,
-                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
-                         const std::vector<std::string>* windows, const PictureStore* pictures) {
-  TopicLayout layout;
-  layout.coding = coding;
-  std::string& stream = layout.stream;
+// A run of topics laid out on its own: its records in a stream of their
+// own, the index of each topic's header among them, and its font numbers:
+// its own, in `fonts`, standing at `font_uses` of the stream.
+struct TopicRun {
+  std::string stream;
   std::vector<Record> records;
-  std::vector<std::size_t> header_of_topic;
-  FontTable fonts(layout.fonts);
-  for (std::size_t t = 0; t < model.topics.size(); ++t) {
+  std::vector<std::size_t> headers;
+  std::vector<FontDescriptor> fonts;
+  std::vector<std::size_t> font_uses;
+};
+
+// Runs have at least this many topics (a small file is one run).
+constexpr std::size_t kTopicsPerRun = 64;
+
+void LayOutRun(const HelpModel& model, std::size_t begin, std::size_t end, const PhraseEncoder* phrases,
+               const std::vector<std::string>* windows, const PictureStore* pictures, TopicRun& run) {
+  std::string& stream = run.stream;
+  std::vector<Record>& records = run.records;
+  FontTable fonts(run.fonts);
+  for (std::size_t t = begin; t < end; ++t) {
     const Topic& topic = model.topics[t];
-    header_of_topic.push_back(records.size());
+    run.headers.push_back(records.size());
     records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
-      TextRecordBuilder builder(fonts, model, phrases, windows, pictures);
+      TextRecordBuilder builder(fonts, model, phrases, windows, pictures, run.font_uses);
       records.push_back(builder.Build(stream, paragraph));
       records.back().topic = static_cast<int>(t);
       records.back().non_scrolling = paragraph.non_scrolling;
@@ -687,13 +708,73 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     static const std::vector<Paragraph> kEmptyTopic(1);
     for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs) {
       if (!whole.table_row.empty()) {
-        TextRecordBuilder builder(fonts, model, phrases, windows, pictures);
+        TextRecordBuilder builder(fonts, model, phrases, windows, pictures, run.font_uses);
         records.push_back(builder.BuildRow(stream, whole.table_row.front()));
         records.back().topic = static_cast<int>(t);
       } else if (FitsOneRecord(whole)) add(whole);
       else for (const Paragraph& paragraph : SplitLongParagraph(whole)) add(paragraph);
     }
   }
+}
+
+}  // namespace
+
+TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics&,
+                         TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
+                         const std::vector<std::string>* windows, const PictureStore* pictures) {
+  TopicLayout layout;
+  layout.coding = coding;
+  std::vector<Record> records;
+  std::vector<std::size_t> header_of_topic;
+  std::size_t workers = threads == 0 ? WorkQueue::SuitableThreads(kMostThreads) : threads;
+  // Runs of topics are laid out on their own, each with its font numbers;
+  // joined in order, their fonts are numbered again by first use.
+  std::size_t count = model.topics.size();
+  std::size_t run_count = std::max<std::size_t>(1, std::min(count / kTopicsPerRun, workers * 4));
+  std::vector<TopicRun> runs(run_count);
+  auto lay_out = [&](std::size_t r) {
+    LayOutRun(model, r * count / run_count, (r + 1) * count / run_count, phrases, windows, pictures, runs[r]);
+  };
+  std::vector<std::future<void>> done;
+  {
+    std::optional<WorkQueue> queue;
+    if (run_count == 1) lay_out(0);
+    else queue.emplace(std::min(workers, run_count));
+    for (std::size_t r = 0; queue && r < run_count; ++r)
+      done.push_back(queue->Submit([&lay_out, r] { lay_out(r); }));
+    // The stream is made once, at its size: each run's part is freed as
+    // it is copied in.
+    std::size_t size = 0;
+    for (std::size_t r = 0; r < run_count; ++r) {
+      if (!done.empty()) done[r].get();
+      size += runs[r].stream.size();
+    }
+    std::string& stream = layout.stream;
+    stream.reserve(size + kTopicBlockSize);
+    FontTable fonts(layout.fonts);
+    for (std::size_t r = 0; r < run_count; ++r) {
+      TopicRun& run = runs[r];
+      std::size_t base = stream.size();
+      stream += run.stream;
+      run.stream = std::string();
+      std::vector<int> number(run.fonts.size());
+      for (std::size_t f = 0; f < run.fonts.size(); ++f) number[f] = fonts.Index(run.fonts[f]);
+      for (std::size_t use : run.font_uses) {
+        std::size_t at = base + use;
+        std::uint32_t local = static_cast<std::uint8_t>(stream[at]) | static_cast<std::uint8_t>(stream[at + 1]) << 8;
+        std::uint32_t global = static_cast<std::uint32_t>(number[local]);
+        stream[at] = static_cast<char>(global & 0xFF);
+        stream[at + 1] = static_cast<char>(global >> 8);
+      }
+      for (std::size_t header : run.headers) header_of_topic.push_back(records.size() + header);
+      for (Record& record : run.records) {
+        record.at += base;
+        records.push_back(record);
+      }
+      run = TopicRun{};
+    }
+  }
+  std::string& stream = layout.stream;
   records.push_back(TopicHeader(stream, nullptr, -1, static_cast<std::uint32_t>(model.topics.size()), nullptr));
   if (layout.fonts.empty())
     layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
@@ -741,3 +822,24 @@ std::string TopicFile(const TopicLayout& layout) {
 }
 
 std::string UncompressedTopicFile(const TopicLayout& layout) { return TopicFile(layout); }
+
+PiecedFile UncompressedTopicPieces(TopicLayout& layout) {
+  PiecedFile file;
+  file.heads.reserve(layout.blocks.size() * kTopicBlockHeader);
+  file.pieces.reserve(layout.blocks.size() * 3);
+  for (const TopicBlock& block : layout.blocks) {
+    std::size_t head = file.heads.size();
+    AppendI32(file.heads, block.last_topic_link);
+    AppendI32(file.heads, block.first_topic_link);
+    AppendI32(file.heads, block.last_topic_header);
+    std::size_t body = block.end - block.start;
+    file.pieces.push_back({PiecedFile::From::Heads, head, kTopicBlockHeader});
+    file.pieces.push_back({PiecedFile::From::Body, block.start, body});
+    // Every block whole, as TopicFile makes them.
+    if (body < kRawBlockCapacity) file.pieces.push_back({PiecedFile::From::Zeros, 0, kRawBlockCapacity - body});
+  }
+  file.size = layout.blocks.size() * kTopicBlockSize;
+  file.body = std::move(layout.stream);
+  layout.stream = std::string();
+  return file;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "help_compiler/diagnostics.h"
+#include "help_compiler/help_container.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/picture_store.h"
 
@@ -57,9 +58,9 @@ constexpr std::size_t kMaxDecodedBlock = 16384;  // what an LZ77 block may decod
 
 // `browse` has one entry per topic (or is empty: no sequences). Pictures
 // are placed by their numbers in `pictures`; those it lacks (or all, without
-// it) are left out. LZ77 blocks are cut by the size of their code, on up to
-// `threads` threads (0: as many as suit the machine); the bytes are the same
-// with any number.
+// it) are left out. Runs of topics are laid out, and LZ77 blocks cut by the
+// size of their code, on up to `threads` threads (0: as many as suit the
+// machine); the bytes are the same with any number.
 class PhraseEncoder;
 
 // With `phrases`, titles, macros and text are stored phrase-coded.
@@ -75,3 +76,7 @@ std::string TopicFile(const TopicLayout& layout);
 
 // The same, for a layout of raw blocks.
 std::string UncompressedTopicFile(const TopicLayout& layout);
+
+// |TOPIC of a layout of raw blocks as the pieces it is written from: the
+// layout's stream (taken from it), the blocks' headers and their padding.
+PiecedFile UncompressedTopicPieces(TopicLayout& layout);

@@ -5,7 +5,8 @@
 // the writer reports an error; that help file reads back with no problem the
 // checks find (but the jumps to no topic that the compiler warned of), with
 // as many topics as the model had; every message names a topic the file has
-// (or none).
+// (or none); read in small chunks on several threads, the file gives the
+// same messages and the same help file as read whole.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,12 +20,30 @@
 #include "help_compiler/topic_file_reader.h"
 #include "tests/fuzz/fuzz_support.h"
 
+namespace {
+
+bool SameMessages(const Diagnostics& a, const Diagnostics& b) {
+  if (a.Messages().size() != b.Messages().size()) return false;
+  for (std::size_t i = 0; i < a.Messages().size(); ++i)
+    if (FormatMessage(a.Messages()[i]) != FormatMessage(b.Messages()[i]) ||
+        a.Messages()[i].place.source_line != b.Messages()[i].place.source_line)
+      return false;
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view rtf(reinterpret_cast<const char*>(data), size);
   HelpModel model;
   Diagnostics diagnostics;
-  bool read = ReadTopicFileText(rtf, "GUIDE.RTF", model, diagnostics);
+  bool read = ReadTopicFileText(rtf, "GUIDE.RTF", model, diagnostics, {std::string_view::npos, 1});
   Check(read == (diagnostics.ErrorCount() == 0), "the reader fails exactly when it reports an error");
+  HelpModel chunked;
+  Diagnostics chunked_messages;
+  Check(ReadTopicFileText(rtf, "GUIDE.RTF", chunked, chunked_messages, {16, 3}) == read,
+        "a read in chunks fails as a whole read does");
+  Check(SameMessages(diagnostics, chunked_messages), "a read in chunks gives the messages of a whole read");
   // Topics are counted by \page (empty ones too), so no message may name
   // a topic beyond one more than the \page words of the file.
   int pages = 0;
@@ -39,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   if (diagnostics.ErrorCount() > 0) return 0;
   Check(!bytes.empty(), "a build without errors gives a help file");
+  Diagnostics again;
+  Check(BuildHelpFile(project, chunked, again) == bytes, "a read in chunks gives the help file of a whole read");
   HelpFileRead back = ReadHelpFile(bytes);
   if (!back.file) std::fprintf(stderr, "%s\n", back.error.c_str());
   Check(back.file.has_value(), "the help file reads back");

@@ -139,17 +139,35 @@ TEST(CompressedTopicsTest, EveryBlockFitsAndRecordsGoOnOnlyFromAFullBlock) {
   }
 }
 
+// Runs of topics are laid out on several threads, each numbering its font
+// descriptors itself: the text here selects fonts in an order that differs
+// from run to run.
 TEST(CompressedTopicsTest, TheSameBytesWithAnyNumberOfThreads) {
   HelpModel model = Mixed(1500);
+  model.faces.push_back({"Courier New", 1});
+  for (std::size_t t = 0; t < model.topics.size(); ++t)
+    for (Paragraph& paragraph : model.topics[t].paragraphs)
+      for (std::size_t i = 0; i < paragraph.content.size(); ++i) {
+        CharacterFormat& format = paragraph.content[i].format;
+        format.half_points = 16 + 2 * static_cast<int>((t * 7 + i) % 11);
+        format.bold = (t + i) % 3 == 0;
+        format.face = static_cast<int>(t / 100 % 2);
+      }
   BrowseLinks browse;
   for (int t = 0; t < 1500; ++t) {
     browse.previous.push_back(t == 0 ? -1 : (t * 17) % 1500);
     browse.next.push_back(t == 1499 ? -1 : (t * 13) % 1500);
   }
   Diagnostics diagnostics;
-  std::string one = TopicFile(LayOutTopics(model, browse, diagnostics, TopicBlockCoding::Lz77, 1));
-  for (std::size_t threads : {2u, 5u, 16u}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    EXPECT_EQ(TopicFile(LayOutTopics(model, browse, diagnostics, TopicBlockCoding::Lz77, threads)), one);
+  for (TopicBlockCoding coding : {TopicBlockCoding::Raw, TopicBlockCoding::Lz77}) {
+    TopicLayout one = LayOutTopics(model, browse, diagnostics, coding, 1);
+    std::string one_file = TopicFile(one);
+    for (std::size_t threads : {2u, 5u, 16u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      TopicLayout many = LayOutTopics(model, browse, diagnostics, coding, threads);
+      EXPECT_EQ(TopicFile(many), one_file);
+      EXPECT_EQ(many.fonts, one.fonts);
+      EXPECT_EQ(many.topic_offsets, one.topic_offsets);
+    }
   }
 }

@@ -31,6 +31,19 @@ TEST_F(ReplaceFileTest, ReplacesTheWholeFileAndLeavesNothingBeside) {
   EXPECT_EQ(Entries("out"), std::vector<std::string>{"GUIDE.HLP"});
 }
 
+// A file of many pieces (more than one call of the system writes), some
+// empty, is their bytes in order.
+TEST_F(ReplaceFileTest, AFileOfManyPiecesIsTheirBytesInOrder) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(i % 7 == 0 ? "" : std::to_string(i) + ",");
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string whole;
+  for (const std::string& text : texts) whole += text;
+  std::string why;
+  ASSERT_TRUE(ReplaceFileContent("MANY.HLP", pieces, why)) << why;
+  EXPECT_EQ(ReadFile("MANY.HLP"), whole);
+}
+
 // The temporary name carries only part of a long name: an output whose
 // name is near the 255-byte limit is written all the same.
 TEST_F(ReplaceFileTest, AFileWhoseNameIsNearTheLimitIsWritten) {

@@ -81,7 +81,7 @@ std::string Render(const HelpModel& model) {
                     : piece.hotspot == HotspotKind::Popup ? "popup"
                                                           : "macro") +
                    ":" + (piece.hidden ? "%" : "") + piece.text +
-                   (piece.window.empty() ? "" : ">" + piece.window) + (piece.file.empty() ? "" : "@" + piece.file) + " ";
+                   (piece.window().empty() ? "" : ">" + piece.window()) + (piece.file().empty() ? "" : "@" + piece.file()) + " ";
             break;
           case InlineKind::HotspotEnd: out += "]"; break;
         }
@@ -185,6 +185,92 @@ INSTANTIATE_TEST_SUITE_P(
         name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
       return name;
     });
+
+// What a read gives, with every line number: to compare two reads.
+std::string ReadOutcome(const std::string& rtf, const TopicFileReading& reading) {
+  HelpModel model;
+  Diagnostics diagnostics;
+  bool read = ReadTopicFileText(rtf, "T.RTF", model, diagnostics, reading);
+  std::string out = (read ? "read: " : "failed: ") + Render(model) + "\nlines:";
+  auto texts = [&out](const std::vector<SourceText>& texts) {
+    for (const SourceText& t : texts) out += " " + t.text + "@" + std::to_string(t.source_line);
+  };
+  for (const Topic& topic : model.topics) {
+    out += " [" + std::to_string(topic.number) + "@" + std::to_string(topic.source_line);
+    texts(topic.context_strings);
+    texts(topic.keywords);
+    texts(topic.browse);
+    if (topic.title) texts({*topic.title});
+    for (const auto& [letter, keyword] : topic.letter_keywords) out += std::string(" ") + letter + keyword.text;
+    // The places of hotspots and pictures, kept by the reader, are those
+    // found in the text.
+    std::vector<PiecePlace> hotspots, pictures;
+    FindPlaces(topic, hotspots, pictures);
+    if (!topic.places_known || topic.hotspots != hotspots || topic.pictures != pictures) out += " (places wrong)";
+    out += " h" + std::to_string(hotspots.size()) + " pictures" + std::to_string(pictures.size());
+    for (const Paragraph& paragraph : topic.paragraphs) {
+      out += " p" + std::to_string(paragraph.source_line);
+      for (const Inline& piece : paragraph.content) out += "," + std::to_string(piece.source_line);
+      for (const TableRow& row : paragraph.table_row) out += " row" + std::to_string(row.cells.size());
+    }
+    out += "]";
+  }
+  out += "\nfaces:";
+  for (const FontFace& face : model.faces) out += " " + face.name;
+  out += "\nmessages:\n";
+  for (const Message& m : diagnostics.Messages())
+    out += FormatMessage(m) + " @" + std::to_string(m.place.source_line) + "\n";
+  return out;
+}
+
+// Topic files whose topics carry state from one to the next, or hold what a
+// reader of chunks could get wrong at a chunk's edge.
+const std::string kManyTopics[] = {
+    // formatting of the document's group carried across \page
+    "{\\rtf1\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times;}}{\\colortbl;\\red255\\green0\\blue0;}\n"
+    "#{\\footnote a}A\\par\\page\n\\fs32\\cf1 #{\\footnote b}B\\par\\page\n\\qc\\f1 C\\page\n"
+    "\\b D{\\i x\\page y}\\page\n\\pard\\plain E\\li720\\tx100\\page F\\keepn\\page G\\page\n}",
+    // a table definition used again after \page; a row left open at \page
+    "{\\rtf1\n\\trowd\\trgaph50\\cellx1000\\cellx2000 \\intbl a\\cell b\\cell\\row\\page\n"
+    "\\intbl c\\cell d\\cell\\row\\pard\\page\n\\trowd\\cellx500 \\intbl e\\cell\\page\n f\\page\n}",
+    // messages in later topics, with their lines; unknown words in several
+    "{\\rtf1\nA\\page\n\\foo B\\page\nC\\par\\keepn late\\par\\page\nD\\{ewc x.dll, W\\}\\page\n"
+    "${\\footnote " + std::string(1100, 't') + "}E\\bar\\page\n{\\uldb j}{\\v target}\\page\n}",
+    // \page where it ends no topic, or is no control word of the text
+    "{\\rtf1 a\\{ewc w.dll, \\page x\\}b\\page\n{\\*\\foo \\page}c\\page\n#{\\footnote x\\page y}d\\page\n"
+    "{\\ul h}{\\v t\\page u}e\\page\\{bmc p.bmp\\}\\page\\page\\page\n}",
+    // a font table and a colour table that come late; no table at first
+    "{\\rtf1 a\\page\\cf1 b\\page\n{\\fonttbl{\\f3\\froman Late;}}\\f3 c\\page\n"
+    "{\\colortbl;\\red0\\green0\\blue255;}\\cf1 d\\page\\plain e\\page\n}",
+    "{\\rtf1{\\colortbl;\\red9\\green9\\blue9;}a\\page\\cf1 b\\page\n"
+    "{\\colortbl;\\red0\\green0\\blue255;}c\\page\\cf1 d\\page e\\page\n}",
+    // braces that do not match
+    "{\\rtf1 a}\\page b}\\page{c\\page\n}",
+    "{\\rtf1 a\\page\n{\\b b\\page\nc\\page\nd",
+    // hotspots and pictures in paragraphs and in a table row
+    "{\\rtf1 {\\uldb a}{\\v x}\\{bmc p.bmp\\}{\\ul b}{\\v !M()}\\par\\trowd\\cellx900 \\intbl{\\uldb c}{\\v y}"
+    "\\{bml q.bmp\\}\\cell\\row\\pard{\\ul d}{\\v z}\\page\n}",
+    // a hotspot whose hidden text is cut by \page; footnotes of letters
+    "{\\rtf1 {\\uldb a}{\\v x\\page y} z\\page A{\\footnote w}B\\page\n{\\ul q}\\page{\\v r}\\page\n}",
+};
+
+TEST(TopicFileReaderTest, ReadInChunksOnSeveralThreadsAsInOneRead) {
+  for (const std::string& rtf : kManyTopics) {
+    std::string whole = ReadOutcome(rtf, {std::string::npos, 1});
+    EXPECT_EQ(whole.find("(places wrong)"), std::string::npos) << whole;
+    for (std::size_t chunk : {1u, 2u, 5u, 13u, 40u, 100u})
+      for (std::size_t threads : {1u, 2u, 5u}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk) + " bytes, " + std::to_string(threads) + " threads");
+        EXPECT_EQ(ReadOutcome(rtf, {chunk, threads}), whole) << rtf;
+      }
+  }
+}
+
+// Each case of the dialect read in the smallest chunks.
+TEST_P(TopicFileReaderCases, ReadInChunksAsInOneRead) {
+  std::string rtf = kPrologue + GetParam().body + "\n}";
+  EXPECT_EQ(ReadOutcome(rtf, {1, 3}), ReadOutcome(rtf, {std::string::npos, 1}));
+}
 
 TEST(TopicFileReaderTest, AnOpenGroupAtTheEndIsAnErrorNamingTheTopicWhereItOpened) {
   struct {

@@ -80,6 +80,19 @@ TEST(TopicLayoutTest, RecordsOffsetsAndBlockHeadersAgreeWithAReader) {
   }
 }
 
+// |TOPIC of raw blocks is written from the layout's stream without a copy:
+// the pieces make the bytes that a copy has.
+TEST(TopicLayoutTest, RawBlocksAsPiecesAreTheTopicFile) {
+  HelpModel model = ManySizes();
+  Diagnostics diagnostics;
+  TopicLayout layout = LayOutTopics(model, {}, diagnostics);
+  std::string topic_file = UncompressedTopicFile(layout);
+  PiecedFile pieced = UncompressedTopicPieces(layout);
+  EXPECT_TRUE(layout.stream.empty());
+  EXPECT_EQ(pieced.size, topic_file.size());
+  EXPECT_EQ(HelpFileImage({}, {{"|TOPIC", pieced}}).Bytes(), HelpFileImage({{"|TOPIC", topic_file}}).Bytes());
+}
+
 TEST(TopicLayoutTest, EveryFontCombinationIsOneDescriptor) {
   HelpModel model;
   model.faces = {{"Arial", 3}, {"Times New Roman", 2}};
