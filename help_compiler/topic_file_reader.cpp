@@ -908,7 +908,10 @@ class TopicFileReader {
     paragraph.tabs = format.tabs;
     paragraph.non_scrolling = NonScrolling(format.keep_with_next, paragraph.source_line);
     paragraph.mark_format = Current();
-    // The model of a large topic file is held whole: no room to spare.
+    // The model of a large topic file is held whole: no room to spare, also
+    // in the strings that grew a character at a time.
+    for (Inline& piece : paragraph.content)
+      if (piece.text.capacity() > piece.text.size() + 8) piece.text.shrink_to_fit();
     paragraph.content.shrink_to_fit();
     if (State().in_table) cell_.push_back(std::move(paragraph));
     else topic_->paragraphs.push_back(std::move(paragraph));
@@ -988,6 +991,7 @@ class TopicFileReader {
     if (topic_) {
       FindPlaces(*topic_, topic_->hotspots, topic_->pictures);
       topic_->places_known = true;
+      topic_->paragraphs.shrink_to_fit();
       model_->topics.push_back(std::move(*topic_));
     }
     topic_.reset();
