@@ -753,9 +753,10 @@ TopicLayout LayOutAll(const HelpModel& model, HelpModel* freed, const BrowseLink
   std::vector<std::size_t> header_of_topic;
   std::size_t workers = threads == 0 ? WorkQueue::SuitableThreads(kMostThreads) : threads;
   // Runs of topics are laid out on their own, each with its font numbers;
-  // joined in order, their fonts are numbered again by first use.
+  // joined in order, their fonts are numbered again by first use. Eight a
+  // thread: the runs under way while the topics are still held stay small.
   std::size_t count = model.topics.size();
-  std::size_t run_count = std::max<std::size_t>(1, std::min(count / kTopicsPerRun, workers * 4));
+  std::size_t run_count = std::max<std::size_t>(1, std::min(count / kTopicsPerRun, workers * 8));
   std::vector<TopicRun> runs(run_count);
   auto lay_out = [&](std::size_t r) {
     LayOutRun(model, r * count / run_count, (r + 1) * count / run_count, phrases, windows, pictures, runs[r],
@@ -777,7 +778,7 @@ TopicLayout LayOutAll(const HelpModel& model, HelpModel* freed, const BrowseLink
 #if defined(__GLIBC__)
       // The topics freed so far lie among other pieces, where the runs'
       // streams do not fit: their room goes back to the system.
-      if (freed != nullptr && r % 4 == 3) malloc_trim(0);
+      if (freed != nullptr && r % 8 == 7) malloc_trim(0);
 #endif
     }
     std::size_t record_count = 1;
