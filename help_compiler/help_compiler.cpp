@@ -49,6 +49,17 @@ void HeapGrowsInLargeSteps() {
 #endif
 }
 
+// Once the topic files are read, the heaps no longer keep 64 MB unused at
+// their tops: the room of the topics freed as they are laid out goes back
+// to the system or to the layout, instead of the layout's stream coming on
+// top of it.
+void HeapGrowsInSmallSteps() {
+#if defined(__GLIBC__)
+  mallopt(M_TOP_PAD, 0);
+  malloc_trim(0);
+#endif
+}
+
 bool IsFile(const std::string& path) {
   FileStamp stamp;
   return !path.empty() && StampFile(path, stamp);
@@ -156,10 +167,11 @@ HelpFileImage Build(const Project& project, Diagnostics& diagnostics, FreedBehin
     ReadTopicFile(file.path, file.name, model, diagnostics);
   }
   if (diagnostics.ErrorCount() > 0) return {};
+  HeapGrowsInSmallSteps();
   SelectBuildTopics(project, model, diagnostics);
   bool reused = false;
   std::vector<std::string> phrases = PhrasesFor(project, model, reused, diagnostics);
-  HelpFileImage image = BuildHelpFileImage(project, model, phrases, diagnostics);
+  HelpFileImage image = BuildHelpFileImageFreeingText(project, model, phrases, diagnostics);
   freed.Free(std::move(model));
   if (project.compression == Compression::High && !reused && diagnostics.ErrorCount() == 0 &&
       !image.empty()) {

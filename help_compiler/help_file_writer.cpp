@@ -35,6 +35,24 @@ void ReturnFreedMemory() {
 #endif
 }
 
+// What the files after |TOPIC read of each topic: its title, keywords and
+// letter keywords, copied on this thread, apart from the pieces of text
+// they were made among, so that the room of those goes back whole as the
+// topics are laid out and freed.
+std::vector<Topic> KeptForIndexes(const HelpModel& model) {
+  std::vector<Topic> kept(model.topics.size());
+  for (std::size_t t = 0; t < kept.size(); ++t) {
+    const Topic& topic = model.topics[t];
+    kept[t].title = topic.title;
+    kept[t].keywords = topic.keywords;
+    kept[t].letter_keywords = topic.letter_keywords;
+  }
+  return kept;
+}
+
+HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpModel* freed,
+                         const std::vector<std::string>& phrases, Diagnostics& diagnostics);
+
 }  // namespace
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
@@ -50,6 +68,22 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
 
 HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
                                  const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
+  return BuildImage(project, model, nullptr, phrases, diagnostics);
+}
+
+HelpFileImage BuildHelpFileImageFreeingText(const Project& project, HelpModel& model,
+                                            const std::vector<std::string>& phrases,
+                                            Diagnostics& diagnostics) {
+  return BuildImage(project, model, &model, phrases, diagnostics);
+}
+
+namespace {
+
+// With `freed` (the model itself) and no phrases, the topics are freed as
+// they are laid out, all but what the later files read; phrase-coded text
+// may be laid out again, so it is kept.
+HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpModel* freed,
+                         const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
   if (model.topics.empty()) {
     // A help file needs a topic to show: viewers refuse one without.
     diagnostics.Error(project_message::kNoTopics, {},
@@ -64,8 +98,15 @@ HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
   PhraseEncoder encoder(phrases);
   bool coded = !encoder.empty();
   PictureStore pictures = StorePictures(project, model, diagnostics);
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0,
-                                    coded ? &encoder : nullptr, &windows, &pictures);
+  TopicLayout layout;
+  if (freed != nullptr && !coded) {
+    std::vector<Topic> kept = KeptForIndexes(model);
+    layout = LayOutTopicsFreeingTopics(*freed, names.browse, diagnostics, coding, 0, &windows, &pictures);
+    freed->topics = std::move(kept);
+  } else {
+    layout = LayOutTopics(model, names.browse, diagnostics, coding, 0, coded ? &encoder : nullptr,
+                          &windows, &pictures);
+  }
   ReturnFreedMemory();
   std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
   std::string option_records = OptionSystemRecords(project, diagnostics);
@@ -156,3 +197,5 @@ HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
   }
   return HelpFileImage(std::move(files), std::move(pieced));
 }
+
+}  // namespace

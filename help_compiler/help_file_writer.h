@@ -25,3 +25,10 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
 // stopped it).
 HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
                                  const std::vector<std::string>& phrases, Diagnostics& diagnostics);
+
+// The same, freeing the topics' paragraphs as they are laid out when no
+// phrases are given (the rest of the model stays): for a caller that has no
+// more use for the text.
+HelpFileImage BuildHelpFileImageFreeingText(const Project& project, HelpModel& model,
+                                            const std::vector<std::string>& phrases,
+                                            Diagnostics& diagnostics);

@@ -16,6 +16,7 @@
 
 #include "help_compiler/rtf_tokenizer.h"
 #include "help_compiler/topic_messages.h"
+#include "platform/os/mapped_file.h"
 #include "platform/os/text_chunk.h"
 #include "platform/os/work_queue.h"
 
@@ -161,12 +162,13 @@ class TopicFileReader {
   // whose predecessor did not end in that state is read again from the
   // state it did end in. So the model and the messages are those of one
   // read from start to end.
-  bool Read(const TopicFileReading& reading) {
+  bool Read(const TopicFileReading& reading, const std::function<void(std::size_t, std::size_t)>& read_part) {
     groups_.push_back(GroupState{});
     groups_.back().format.face = -1;  // the default font, known after the font table
     std::size_t chunk_size = std::max<std::size_t>(reading.chunk_size, 1);
     ReadUntil(chunk_size);
-    if (!at_end_) ReadInChunks(chunk_size, reading.threads);
+    if (read_part) read_part(0, tokens_.Position());
+    if (!at_end_) ReadInChunks(chunk_size, reading.threads, read_part);
     return Finish();
   }
 
@@ -189,9 +191,10 @@ class TopicFileReader {
   // Threads that read chunks, at most.
   static constexpr std::size_t kMostThreads = 8;
 
-  void ReadInChunks(std::size_t chunk_size, std::size_t threads) {
+  void ReadInChunks(std::size_t chunk_size, std::size_t threads,
+                    const std::function<void(std::size_t, std::size_t)>& read_part) {
     int level = diagnostics_->WarningLevel();
-    auto read = [level](Chunk& chunk, const TopicFileReader& from) {
+    auto read = [level, &read_part](Chunk& chunk, const TopicFileReader& from) {
       chunk.model = HelpModel{};
       chunk.model.faces = chunk.start_faces;
       chunk.diagnostics = Diagnostics{};
@@ -199,6 +202,7 @@ class TopicFileReader {
       chunk.end = std::make_unique<TopicFileReader>(from);
       chunk.end->Bind(chunk.model, chunk.diagnostics);
       chunk.end->ReadUntil(chunk.limit);
+      if (read_part) read_part(from.tokens_.Position(), chunk.end->tokens_.Position());
     };
     std::deque<Chunk> chunks;  // stays in place as it grows: the workers hold its chunks
     std::vector<std::future<void>> done;
@@ -904,7 +908,10 @@ class TopicFileReader {
     paragraph.tabs = format.tabs;
     paragraph.non_scrolling = NonScrolling(format.keep_with_next, paragraph.source_line);
     paragraph.mark_format = Current();
-    // The model of a large topic file is held whole: no room to spare.
+    // The model of a large topic file is held whole: no room to spare, also
+    // in the strings that grew a character at a time.
+    for (Inline& piece : paragraph.content)
+      if (piece.text.capacity() > piece.text.size() + 8) piece.text.shrink_to_fit();
     paragraph.content.shrink_to_fit();
     if (State().in_table) cell_.push_back(std::move(paragraph));
     else topic_->paragraphs.push_back(std::move(paragraph));
@@ -984,6 +991,7 @@ class TopicFileReader {
     if (topic_) {
       FindPlaces(*topic_, topic_->hotspots, topic_->pictures);
       topic_->places_known = true;
+      topic_->paragraphs.shrink_to_fit();
       model_->topics.push_back(std::move(*topic_));
     }
     topic_.reset();
@@ -1095,11 +1103,24 @@ class TopicFileReader {
 
 bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
                        Diagnostics& diagnostics, const TopicFileReading& reading) {
-  return TopicFileReader(rtf, name, model, diagnostics).Read(reading);
+  return TopicFileReader(rtf, name, model, diagnostics).Read(reading, {});
+}
+
+bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
+                       Diagnostics& diagnostics, const TopicFileReading& reading,
+                       const std::function<void(std::size_t, std::size_t)>& read_part) {
+  return TopicFileReader(rtf, name, model, diagnostics).Read(reading, read_part);
 }
 
 bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& model,
                    Diagnostics& diagnostics, const TopicFileReading& reading) {
+  // Mapped, the parts already read are given back as the rest is read: the
+  // file is not held whole beside the topics made of it.
+  MappedFile mapped;
+  if (mapped.Map(path)) {
+    return ReadTopicFileText(mapped.Bytes(), name, model, diagnostics, reading,
+                             [&mapped](std::size_t begin, std::size_t end) { mapped.Release(begin, end); });
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     diagnostics.Error(1230, {name, 0, 0, 0}, "cannot read the topic file");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,3 +27,10 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
 // The same for a topic file's text already in memory.
 bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
                        Diagnostics& diagnostics, const TopicFileReading& reading = {});
+
+// The same, telling `read_part` of each part [begin, end) of the text once
+// it has been read (on the thread that read it), so that its memory may be
+// given back. The text must stay readable: a part may be read again.
+bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
+                       Diagnostics& diagnostics, const TopicFileReading& reading,
+                       const std::function<void(std::size_t begin, std::size_t end)>& read_part);

@@ -1,5 +1,9 @@
 #include "help_compiler/topic_layout.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <future>
@@ -688,7 +692,8 @@ struct TopicRun {
 constexpr std::size_t kTopicsPerRun = 64;
 
 void LayOutRun(const HelpModel& model, std::size_t begin, std::size_t end, const PhraseEncoder* phrases,
-               const std::vector<std::string>* windows, const PictureStore* pictures, TopicRun& run) {
+               const std::vector<std::string>* windows, const PictureStore* pictures, TopicRun& run,
+               HelpModel* freed) {
   std::string& stream = run.stream;
   std::vector<Record>& records = run.records;
   FontTable fonts(run.fonts);
@@ -714,26 +719,48 @@ void LayOutRun(const HelpModel& model, std::size_t begin, std::size_t end, const
       } else if (FitsOneRecord(whole)) add(whole);
       else for (const Paragraph& paragraph : SplitLongParagraph(whole)) add(paragraph);
     }
+    // The topic is in the run's records now: only this run reads it.
+    if (freed != nullptr) freed->topics[t] = Topic();
   }
 }
+
+TopicLayout LayOutAll(const HelpModel& model, HelpModel* freed, const BrowseLinks& browse,
+                      TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
+                      const std::vector<std::string>* windows, const PictureStore* pictures);
 
 }  // namespace
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics&,
                          TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
                          const std::vector<std::string>* windows, const PictureStore* pictures) {
+  return LayOutAll(model, nullptr, browse, coding, threads, phrases, windows, pictures);
+}
+
+TopicLayout LayOutTopicsFreeingTopics(HelpModel& model, const BrowseLinks& browse, Diagnostics&,
+                                    TopicBlockCoding coding, std::size_t threads,
+                                    const std::vector<std::string>* windows, const PictureStore* pictures) {
+  return LayOutAll(model, &model, browse, coding, threads, nullptr, windows, pictures);
+}
+
+namespace {
+
+TopicLayout LayOutAll(const HelpModel& model, HelpModel* freed, const BrowseLinks& browse,
+                      TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
+                      const std::vector<std::string>* windows, const PictureStore* pictures) {
   TopicLayout layout;
   layout.coding = coding;
   std::vector<Record> records;
   std::vector<std::size_t> header_of_topic;
   std::size_t workers = threads == 0 ? WorkQueue::SuitableThreads(kMostThreads) : threads;
   // Runs of topics are laid out on their own, each with its font numbers;
-  // joined in order, their fonts are numbered again by first use.
+  // joined in order, their fonts are numbered again by first use. Eight a
+  // thread: the runs under way while the topics are still held stay small.
   std::size_t count = model.topics.size();
-  std::size_t run_count = std::max<std::size_t>(1, std::min(count / kTopicsPerRun, workers * 4));
+  std::size_t run_count = std::max<std::size_t>(1, std::min(count / kTopicsPerRun, workers * 8));
   std::vector<TopicRun> runs(run_count);
   auto lay_out = [&](std::size_t r) {
-    LayOutRun(model, r * count / run_count, (r + 1) * count / run_count, phrases, windows, pictures, runs[r]);
+    LayOutRun(model, r * count / run_count, (r + 1) * count / run_count, phrases, windows, pictures, runs[r],
+              freed);
   };
   std::vector<std::future<void>> done;
   {
@@ -748,7 +775,16 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
     for (std::size_t r = 0; r < run_count; ++r) {
       if (!done.empty()) done[r].get();
       size += runs[r].stream.size();
+#if defined(__GLIBC__)
+      // The topics freed so far lie among other pieces, where the runs'
+      // streams do not fit: their room goes back to the system.
+      if (freed != nullptr && r % 8 == 7) malloc_trim(0);
+#endif
     }
+    std::size_t record_count = 1;
+    for (const TopicRun& run : runs) record_count += run.records.size();
+    records.reserve(record_count);
+    header_of_topic.reserve(count);
     std::string& stream = layout.stream;
     stream.reserve(size + kTopicBlockSize);
     FontTable fonts(layout.fonts);
@@ -800,6 +836,8 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
   }
   return layout;
 }
+
+}  // namespace
 
 std::string TopicFile(const TopicLayout& layout) {
   std::string out;

@@ -168,6 +168,41 @@ TEST(CompressedTopicsTest, TheSameBytesWithAnyNumberOfThreads) {
       EXPECT_EQ(TopicFile(many), one_file);
       EXPECT_EQ(many.fonts, one.fonts);
       EXPECT_EQ(many.topic_offsets, one.topic_offsets);
+      // Freeing each topic as it is laid out changes nothing of the bytes,
+      // also when other runs are still being laid out.
+      HelpModel freed = model;
+      TopicLayout freeing = LayOutTopicsFreeingTopics(freed, browse, diagnostics, coding, threads);
+      EXPECT_EQ(TopicFile(freeing), one_file);
+      EXPECT_EQ(freeing.fonts, one.fonts);
+      ASSERT_EQ(freed.topics.size(), model.topics.size());
+      for (const Topic& topic : freed.topics) {
+        EXPECT_TRUE(topic.paragraphs.empty());
+        EXPECT_FALSE(topic.title);
+      }
     }
+  }
+}
+
+// The driver frees the topics as they are laid out and keeps only what the
+// files after |TOPIC read: titles, keywords and the MULTIKEY tables' keywords
+// must come out as from the whole model.
+TEST(CompressedTopicsTest, FreeingTheTopicsAsTheyAreLaidOutKeepsTheHelpFile) {
+  HelpModel model = Mixed(400);
+  for (std::size_t t = 0; t < model.topics.size(); t += 3) {
+    model.topics[t].keywords.push_back({"third " + std::to_string(t % 7), 1});
+    model.topics[t].letter_keywords.push_back({'X', {"x keyword " + std::to_string(t % 5), 1}});
+  }
+  for (Compression compression : {Compression::None, Compression::Medium}) {
+    Project project = MediumProject();
+    project.compression = compression;
+    project.multikeys.push_back({'X'});
+    Diagnostics kept_diagnostics, freed_diagnostics;
+    std::string kept = BuildHelpFileImage(project, model, {}, kept_diagnostics).Bytes();
+    HelpModel freed = model;
+    std::string made = BuildHelpFileImageFreeingText(project, freed, {}, freed_diagnostics).Bytes();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(made == kept) << "the help files differ";
+    EXPECT_EQ(freed_diagnostics.Messages().size(), kept_diagnostics.Messages().size());
+    EXPECT_TRUE(freed.topics.front().paragraphs.empty());
   }
 }

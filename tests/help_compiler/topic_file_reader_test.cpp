@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <fstream>
 
 namespace {
@@ -264,6 +266,52 @@ TEST(TopicFileReaderTest, ReadInChunksOnSeveralThreadsAsInOneRead) {
         EXPECT_EQ(ReadOutcome(rtf, {chunk, threads}), whole) << rtf;
       }
   }
+}
+
+// The parts told as read cover the whole text, so that a mapped file is
+// given back whole; telling them changes nothing of what is read.
+TEST(TopicFileReaderTest, EveryPartOfTheTextIsToldOnceRead) {
+  for (const std::string& rtf : kManyTopics) {
+    std::string whole = ReadOutcome(rtf, {std::string::npos, 1});
+    for (std::size_t chunk : {1u, 13u, 100u}) {
+      SCOPED_TRACE("chunks of " + std::to_string(chunk) + " bytes");
+      std::mutex lock;
+      std::vector<bool> told(rtf.size(), false);
+      HelpModel model;
+      Diagnostics diagnostics;
+      ReadTopicFileText(rtf, "T.RTF", model, diagnostics, {chunk, 3}, [&](std::size_t begin, std::size_t end) {
+        std::lock_guard<std::mutex> held(lock);
+        ASSERT_LE(begin, end);
+        ASSERT_LE(end, rtf.size());
+        for (std::size_t i = begin; i < end; ++i) told[i] = true;
+      });
+      EXPECT_EQ(std::count(told.begin(), told.end(), false), 0) << rtf;
+    }
+  }
+}
+
+// A topic file on disk is mapped and given back as it is read, in chunks
+// as small as a byte: the same topics and messages as from memory.
+TEST(TopicFileReaderTest, AFileOnDiskReadsAsItsTextInMemory) {
+  const std::string path = ::testing::TempDir() + "/mapped_topics.rtf";
+  for (const std::string& rtf : kManyTopics) {
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << rtf;
+    }
+    for (std::size_t chunk : {1u, 40u}) {
+      HelpModel from_disk, from_memory;
+      Diagnostics disk_diagnostics, memory_diagnostics;
+      bool disk = ReadTopicFile(path, "T.RTF", from_disk, disk_diagnostics, {chunk, 2});
+      bool memory = ReadTopicFileText(rtf, "T.RTF", from_memory, memory_diagnostics, {chunk, 2});
+      EXPECT_EQ(disk, memory);
+      EXPECT_EQ(Render(from_disk), Render(from_memory)) << rtf;
+      ASSERT_EQ(disk_diagnostics.Messages().size(), memory_diagnostics.Messages().size());
+      for (std::size_t m = 0; m < disk_diagnostics.Messages().size(); ++m)
+        EXPECT_EQ(FormatMessage(disk_diagnostics.Messages()[m]), FormatMessage(memory_diagnostics.Messages()[m]));
+    }
+  }
+  std::remove(path.c_str());
 }
 
 // Each case of the dialect read in the smallest chunks.
