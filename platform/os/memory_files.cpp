@@ -50,15 +50,7 @@ MemoryFiles::Found MemoryFiles::Find(const char* path) {
       start = end + 1;
       if (part.empty() || part == ".") continue;
       // The key so far must be a folder to look into it.
-      auto at = nodes_.find(std::string_view(key_));
-      if (at == nodes_.end()) {
-        errno = ENOENT;
-        return found;
-      }
-      if (!at->second->folder) {
-        errno = ENOTDIR;
-        return found;
-      }
+      if (!IsFolder(key_)) return found;
       if (part == "..") {
         size_t slash = key_.rfind('/');
         key_.resize(slash == std::string::npos ? 0 : slash);
@@ -82,10 +74,16 @@ MemoryFiles::Found MemoryFiles::Find(const char* path) {
   return found;
 }
 
-// Whether the folder that would hold `key` exists; errno tells why not.
-bool MemoryFiles::FolderOf(std::string_view key) {
-  size_t slash = key.rfind('/');
-  auto at = nodes_.find(slash == std::string_view::npos ? std::string_view() : key.substr(0, slash));
+// Find, for a name that must exist: without a node, errno tells why.
+MemoryFiles::Found MemoryFiles::FindExisting(const char* path) {
+  Found found = Find(path);
+  if (found.reachable && !found.node) errno = ENOENT;
+  return found;
+}
+
+// Whether `key` names a folder; errno tells why not.
+bool MemoryFiles::IsFolder(std::string_view key) {
+  auto at = nodes_.find(key);
   if (at == nodes_.end()) {
     errno = ENOENT;
     return false;
@@ -95,6 +93,12 @@ bool MemoryFiles::FolderOf(std::string_view key) {
     return false;
   }
   return true;
+}
+
+// Whether the folder that would hold `key` exists; errno tells why not.
+bool MemoryFiles::FolderOf(std::string_view key) {
+  size_t slash = key.rfind('/');
+  return IsFolder(slash == std::string_view::npos ? std::string_view() : key.substr(0, slash));
 }
 
 MemoryFiles::OpenFile* MemoryFiles::Descriptor(int fd) {
@@ -205,12 +209,8 @@ int MemoryFiles::Close(int fd) {
 
 int MemoryFiles::Stat(const char* path, struct stat* info) {
   std::lock_guard lock(mutex_);
-  Found found = Find(path);
-  if (!found.reachable) return -1;
-  if (!found.node) {
-    errno = ENOENT;
-    return -1;
-  }
+  Found found = FindExisting(path);
+  if (!found.node) return -1;
   Fill(**found.node, info);
   return 0;
 }
@@ -227,12 +227,8 @@ int MemoryFiles::Fstat(int fd, struct stat* info) {
 
 int MemoryFiles::Access(const char* path, int mode) {
   std::lock_guard lock(mutex_);
-  Found found = Find(path);
-  if (!found.reachable) return -1;
-  if (!found.node) {
-    errno = ENOENT;
-    return -1;
-  }
+  Found found = FindExisting(path);
+  if (!found.node) return -1;
   mode_t bits = (*found.node)->mode;
   if (((mode & R_OK) && !(bits & 0444)) || ((mode & W_OK) && !(bits & 0222)) ||
       ((mode & X_OK) && !(bits & 0111))) {
@@ -299,12 +295,8 @@ int MemoryFiles::Flock(int fd, int) {
 
 int MemoryFiles::Rename(const char* from, const char* to) {
   std::lock_guard lock(mutex_);
-  Found source = Find(from);
-  if (!source.reachable) return -1;
-  if (!source.node) {
-    errno = ENOENT;
-    return -1;
-  }
+  Found source = FindExisting(from);
+  if (!source.node) return -1;
   std::string source_key(source.key);  // Find's key is the target's next
   std::shared_ptr<Node> moved = *source.node;
   Found target = Find(to);
@@ -330,12 +322,8 @@ int MemoryFiles::Rename(const char* from, const char* to) {
 
 int MemoryFiles::Unlink(const char* path) {
   std::lock_guard lock(mutex_);
-  Found found = Find(path);
-  if (!found.reachable) return -1;
-  if (!found.node) {
-    errno = ENOENT;
-    return -1;
-  }
+  Found found = FindExisting(path);
+  if (!found.node) return -1;
   if ((*found.node)->folder) {
     errno = EISDIR;
     return -1;

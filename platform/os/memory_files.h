@@ -78,6 +78,8 @@ class MemoryFiles final : public FileLayer {
   };
 
   Found Find(const char* path);
+  Found FindExisting(const char* path);
+  bool IsFolder(std::string_view key);
   bool FolderOf(std::string_view key);
   std::shared_ptr<Node> NewNode(bool folder, mode_t mode);
   OpenFile* Descriptor(int fd);
