@@ -84,12 +84,6 @@ Project MediumProject() {
   return project;
 }
 
-HelpFile ReadBack(const std::string& bytes) {
-  HelpFileRead read = ReadHelpFile(bytes);
-  EXPECT_TRUE(read.file) << read.error;
-  return read.file ? std::move(*read.file) : HelpFile{};
-}
-
 }  // namespace
 
 TEST(CompressedTopicsTest, AMediumFileIsReadBackAsItWasMeant) {
@@ -98,7 +92,7 @@ TEST(CompressedTopicsTest, AMediumFileIsReadBackAsItWasMeant) {
   Diagnostics diagnostics;
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   ASSERT_FALSE(bytes.empty());
-  HelpFile help = ReadBack(bytes);
+  HelpFile help = round_trip::ReadBack(bytes);
   EXPECT_EQ(help.system.flags, 4);
   round_trip::ExpectReadBack(project, model, help);
 
@@ -131,7 +125,7 @@ TEST(CompressedTopicsTest, EveryBlockFitsAndRecordsGoOnOnlyFromAFullBlock) {
       EXPECT_EQ(decoded.data.size(), body.size());
     }
   }
-  HelpFile help = ReadBack(BuildHelpFile(MediumProject(), model, diagnostics));
+  HelpFile help = round_trip::ReadBack(BuildHelpFile(MediumProject(), model, diagnostics));
   for (std::size_t l = 0; l + 2 < help.links.size(); ++l) {
     if (help.links[l].record_type == 2) {
       EXPECT_EQ(help.links[l].position >> 14, help.links[l + 1].position >> 14) << "link " << l;

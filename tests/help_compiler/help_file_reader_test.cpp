@@ -11,16 +11,11 @@
 #include "help_compiler/help_file_check.h"
 #include "help_compiler/lz77.h"
 #include "tests/help_compiler/help_file_fixtures.h"
+#include "tests/help_compiler/round_trip.h"
 
 using namespace help_fixtures;
 
 namespace {
-
-HelpFile Read(std::string_view bytes) {
-  HelpFileRead read = ReadHelpFile(bytes);
-  EXPECT_TRUE(read.file) << read.error;
-  return read.file ? std::move(*read.file) : HelpFile{};
-}
 
 const StoredTopic* TopicOfContext(const HelpFile& help, std::string_view context) {
   auto contexts = help.ContextOffsets();
@@ -75,7 +70,7 @@ TEST(HelpFixturesTest, ContextHashGivesTheValuesOfRealFiles) {
 TEST(HelpFileReaderTest, ReadsTheReal31FileWhole) {
   REQUIRE_DOC_HLP();
   std::string folder = FixtureFolder();
-  HelpFile help = Read(ReadWholeFile(folder + "/doc.hlp"));
+  HelpFile help = round_trip::ReadBack(ReadWholeFile(folder + "/doc.hlp"));
   EXPECT_EQ(help.system.minor, 21);
   EXPECT_EQ(help.system.flags, 4);  // LZ77
   EXPECT_EQ(help.phrases.size(), 9u);
@@ -192,7 +187,7 @@ TEST(HelpFileReaderTest, ReadsTheReal31FileWhole) {
 TEST(HelpFileReaderTest, TopicsReadTheSameAfterTheirBlockIsEncodedAgain) {
   REQUIRE_DOC_HLP();
   std::string original = ReadWholeFile(FixtureFolder() + "/doc.hlp");
-  HelpFile help = Read(original);
+  HelpFile help = round_trip::ReadBack(original);
   std::vector<std::pair<std::string, std::string>> files;
   for (const InternalFile& file : help.files) {
     std::string content = file.content;
@@ -204,7 +199,7 @@ TEST(HelpFileReaderTest, TopicsReadTheSameAfterTheirBlockIsEncodedAgain) {
     }
     files.emplace_back(file.name, content);
   }
-  HelpFile again = Read(PackHelpFile(files));
+  HelpFile again = round_trip::ReadBack(PackHelpFile(files));
   ASSERT_EQ(again.topics.size(), help.topics.size());
   for (std::size_t i = 0; i < help.topics.size(); ++i) {
     EXPECT_EQ(TopicText(again.topics[i]), TopicText(help.topics[i]));
@@ -214,7 +209,7 @@ TEST(HelpFileReaderTest, TopicsReadTheSameAfterTheirBlockIsEncodedAgain) {
 }
 
 TEST(HelpFileReaderTest, ReadsASmallFileWithAJumpAndAMacro) {
-  HelpFile help = Read(PackHelpFile(SmallHelpFiles(SmallTopics())));
+  HelpFile help = round_trip::ReadBack(PackHelpFile(SmallHelpFiles(SmallTopics())));
   ASSERT_EQ(help.topics.size(), 2u);
   EXPECT_EQ(help.topics[1].offset, 17u);
   EXPECT_EQ(help.topics[1].macros, std::vector<std::string>{"BrowseButtons()"});
@@ -248,7 +243,7 @@ TEST(HelpFileReaderTest, ShowsJumpsIntoOtherFilesAndWindows) {
     Put16(length, static_cast<std::uint32_t>(c.target.size()));
     std::vector<Link> topics = SmallTopics();
     topics[3] = TextLink("\xEB"s + length + c.target + "\x89\x82\xFF", {"", "x", "", ""});
-    HelpFile help = Read(PackHelpFile(SmallHelpFiles(topics)));
+    HelpFile help = round_trip::ReadBack(PackHelpFile(SmallHelpFiles(topics)));
     ASSERT_EQ(help.topics.size(), 2u);
     std::string expected = c.marks;
     expected.replace(expected.find('%'), 1, hex);
@@ -270,7 +265,7 @@ TEST(HelpFileReaderTest, LooksUpKeysFromTheRootOfTreesOfAnyDepth) {
     options.last_keys_in_index = last_keys;
     std::vector<std::pair<std::string, std::string>> files = SmallHelpFiles(SmallTopics());
     files[0].second = ContextFile(hashes, options);
-    HelpFile help = Read(PackHelpFile(files));
+    HelpFile help = round_trip::ReadBack(PackHelpFile(files));
     ASSERT_TRUE(help.context);
     EXPECT_GE(help.context->levels, 3);
     ASSERT_EQ(help.context->entries.size(), hashes.size());

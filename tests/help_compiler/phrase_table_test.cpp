@@ -35,12 +35,6 @@ std::string Build(const Project& given, const HelpModel& model, Compression comp
   return bytes;
 }
 
-HelpFile Read(const std::string& bytes) {
-  HelpFileRead read = ReadHelpFile(bytes);
-  EXPECT_TRUE(read.file) << read.error;
-  return read.file ? *read.file : HelpFile{};
-}
-
 // One of the product's help files (its metascript's name), compiled by the
 // build's quillmark from docs/, as the help compiler reads it.
 class ProductHelpTextTest : public FolderTest, public ::testing::WithParamInterface<const char*> {
@@ -93,8 +87,8 @@ TEST_P(ProductHelpTextTest, PhrasesMakeTheFileSmallerAndItReadsTheSame) {
   std::vector<std::string> phrases = ChoosePhrases(model);
   std::string medium = Build(project, model, Compression::Medium, {});
   std::string high = Build(project, model, Compression::High, phrases);
-  HelpFile plain = Read(medium);
-  HelpFile coded = Read(high);
+  HelpFile plain = round_trip::ReadBack(medium);
+  HelpFile coded = round_trip::ReadBack(high);
   ASSERT_NE(coded.File("|Phrases"), nullptr) << "the phrases did not pay";
   EXPECT_LT(high.size(), medium.size());
   EXPECT_EQ(coded.phrases, phrases);
@@ -168,7 +162,7 @@ TEST(ChoosePhrases, OrdersTheTableSoThatLz77FindsTheCodesAgain) {
   std::string by_bytes = Build(project, model, Compression::High, sorted);
   EXPECT_LT(as_chosen.size(), by_bytes.size());
   EXPECT_LT(as_chosen.size(), medium.size() - medium.size() / 10) << "less than 10 % smaller";
-  EXPECT_EQ(CheckHelpFile(Read(as_chosen)), std::vector<std::string>{});
+  EXPECT_EQ(CheckHelpFile(round_trip::ReadBack(as_chosen)), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ inline std::string HashText(std::string_view context) {
   return hex;
 }
 
+// The help file in `bytes`, read; a failure to read it fails the test.
+inline HelpFile ReadBack(std::string_view bytes) {
+  HelpFileRead read = ReadHelpFile(bytes);
+  EXPECT_TRUE(read.file) << read.error;
+  return read.file ? std::move(*read.file) : HelpFile{};
+}
+
 // A topic's text as TopicText marks it, without the font marks.
 inline std::string PlainText(const StoredTopic& topic) {
   static const std::regex font(R"(\[f\d+\])");

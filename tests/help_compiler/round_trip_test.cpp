@@ -48,12 +48,6 @@ Paragraph Para(std::vector<Inline> content) {
   return paragraph;
 }
 
-HelpFile ReadBack(const std::string& bytes) {
-  HelpFileRead read = ReadHelpFile(bytes);
-  EXPECT_TRUE(read.file) << read.error;
-  return read.file ? std::move(*read.file) : HelpFile{};
-}
-
 }  // namespace
 
 TEST(RoundTripTest, ASmallModelIsReadBackAsItWasMeant) {
@@ -94,7 +88,7 @@ TEST(RoundTripTest, ASmallModelIsReadBackAsItWasMeant) {
   Diagnostics diagnostics;
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   ASSERT_FALSE(bytes.empty());
-  round_trip::ExpectReadBack(project, model, ReadBack(bytes));
+  round_trip::ExpectReadBack(project, model, round_trip::ReadBack(bytes));
 }
 
 // Enough topics for several topic blocks and B+ trees of more than two
@@ -123,7 +117,7 @@ TEST(RoundTripTest, ThirtyThousandTopicsAreAllFound) {
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   auto built = std::chrono::steady_clock::now();
   ASSERT_FALSE(bytes.empty());
-  HelpFile help = ReadBack(bytes);
+  HelpFile help = round_trip::ReadBack(bytes);
   auto read = std::chrono::steady_clock::now();
   ASSERT_TRUE(help.context && help.titles && help.keyword_tree);
   EXPECT_GE(help.context->levels, 2);
@@ -158,7 +152,7 @@ TEST(RoundTripTest, TheBundledExampleReadsBackAsItsModelMeantIt) {
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(diagnostics.ErrorCount(), 0);
-  round_trip::ExpectReadBack(project, model, ReadBack(bytes));
+  round_trip::ExpectReadBack(project, model, round_trip::ReadBack(bytes));
 }
 
 // \'00 in a topic file is no character: the help file's strings end at NUL,
@@ -178,7 +172,7 @@ TEST(RoundTripTest, ANulInATopicFileIsLeftOut) {
   EXPECT_EQ(model.topics[0].title->text, "Title");
   std::string bytes = BuildHelpFile(project, model, diagnostics);
   ASSERT_FALSE(bytes.empty());
-  HelpFile help = ReadBack(bytes);
+  HelpFile help = round_trip::ReadBack(bytes);
   round_trip::ExpectReadBack(project, model, help);
   ASSERT_EQ(help.topics.size(), 1u);
   EXPECT_EQ(round_trip::PlainText(help.topics[0]), "Text and more\n");
