@@ -162,14 +162,19 @@ class TopicFileReader {
   // whose predecessor did not end in that state is read again from the
   // state it did end in. So the model and the messages are those of one
   // read from start to end.
-  bool Read(const TopicFileReading& reading, const std::function<void(std::size_t, std::size_t)>& read_part) {
+  bool Read(const TopicFileReading& reading, const std::function<void(std::size_t, std::size_t)>& read_part,
+            const TopicsDone& topics_done = {}) {
+    topics_done_ = &topics_done;
     groups_.push_back(GroupState{});
     groups_.back().format.face = -1;  // the default font, known after the font table
     std::size_t chunk_size = std::max<std::size_t>(reading.chunk_size, 1);
     ReadUntil(chunk_size);
     if (read_part) read_part(0, tokens_.Position());
-    if (!at_end_) ReadInChunks(chunk_size, reading.threads, read_part);
-    return Finish();
+    TellTopicsDone();
+    if (!at_end_) ReadInChunks(chunk_size, reading, read_part);
+    bool finished = Finish();
+    TellTopicsDone();
+    return finished;
   }
 
  private:
@@ -191,7 +196,16 @@ class TopicFileReader {
   // Threads that read chunks, at most.
   static constexpr std::size_t kMostThreads = 8;
 
-  void ReadInChunks(std::size_t chunk_size, std::size_t threads,
+  // Chunks read ahead of the one joined next, at most, for each thread:
+  // enough to keep the threads busy, few enough that a reader told of the
+  // topics as they are joined holds no more than a few chunks of them.
+  static constexpr std::size_t kChunksAheadPerThread = 2;
+
+  void TellTopicsDone() {
+    if (*topics_done_ && !model_->topics.empty()) (*topics_done_)(*model_);
+  }
+
+  void ReadInChunks(std::size_t chunk_size, const TopicFileReading& reading,
                     const std::function<void(std::size_t, std::size_t)>& read_part) {
     int level = diagnostics_->WarningLevel();
     auto read = [level, &read_part](Chunk& chunk, const TopicFileReader& from) {
@@ -205,9 +219,38 @@ class TopicFileReader {
       if (read_part) read_part(from.tokens_.Position(), chunk.end->tokens_.Position());
     };
     std::deque<Chunk> chunks;  // stays in place as it grows: the workers hold its chunks
-    std::vector<std::future<void>> done;
+    std::deque<std::future<void>> done;
+    const TopicFileReader* previous = this;
+    std::size_t joined = 0;
+    // Chunks are joined in order: each checked against the state the one
+    // before it really ended in (and read again from it when they differ),
+    // its topics, faces and messages added to the model's.
+    auto join_next = [&] {
+      Chunk& chunk = chunks[joined];
+      done[joined].get();
+      if (!chunk.known && (!previous->SameState(*chunk.start) || model_->faces != chunk.start_faces)) {
+        chunk.start_faces = model_->faces;
+        read(chunk, *previous);
+      }
+      for (Topic& topic : chunk.model.topics) model_->topics.push_back(std::move(topic));
+      model_->faces = chunk.model.faces;
+      for (const Message& m : chunk.diagnostics.Messages()) {
+        if (m.message_class == MessageClass::Error) diagnostics_->Error(m.number, m.place, m.text);
+        else diagnostics_->Warning(m.number, m.level, m.place, m.text);
+      }
+      // What the chunk read is the model's now; its end state is the next
+      // one's start.
+      chunk.model = HelpModel{};
+      chunk.diagnostics = Diagnostics{};
+      chunk.start.reset();
+      previous = chunk.end.get();
+      ++joined;
+      TellTopicsDone();
+    };
+    std::size_t threads = reading.threads > 0 ? reading.threads : WorkQueue::SuitableThreads(kMostThreads);
+    std::size_t ahead = *topics_done_ ? threads * kChunksAheadPerThread : SIZE_MAX;
     {
-      WorkQueue queue(threads > 0 ? threads : WorkQueue::SuitableThreads(kMostThreads));
+      WorkQueue queue(threads);
       HelpModel skim_model;
       skim_model.faces = model_->faces;
       Diagnostics skim_diagnostics;
@@ -221,29 +264,10 @@ class TopicFileReader {
         if (more) chunk.limit = skim.tokens_.Position();
         done.push_back(queue.Submit([&read, &chunk] { read(chunk, *chunk.start); }));
         if (!more) break;
+        while (chunks.size() - joined > ahead) join_next();
         chunks.emplace_back(skim, skim_model.faces);
       }
-    }
-    const TopicFileReader* previous = this;
-    std::size_t topics = model_->topics.size();
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-      done[c].get();
-      topics += chunks[c].model.topics.size();
-    }
-    model_->topics.reserve(topics);
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-      Chunk& chunk = chunks[c];
-      if (!chunk.known && (!previous->SameState(*chunk.start) || model_->faces != chunk.start_faces)) {
-        chunk.start_faces = model_->faces;
-        read(chunk, *previous);
-      }
-      for (Topic& topic : chunk.model.topics) model_->topics.push_back(std::move(topic));
-      model_->faces = chunk.model.faces;
-      for (const Message& m : chunk.diagnostics.Messages()) {
-        if (m.message_class == MessageClass::Error) diagnostics_->Error(m.number, m.place, m.text);
-        else diagnostics_->Warning(m.number, m.level, m.place, m.text);
-      }
-      previous = chunk.end.get();
+      while (joined < chunks.size()) join_next();
     }
     // The state the last chunk ended in, with the unknown words of all.
     int unknown = unknown_words_;
@@ -1065,6 +1089,7 @@ class TopicFileReader {
 
   RtfTokenizer tokens_;
   std::string name_;
+  const TopicsDone* topics_done_ = nullptr;
   HelpModel* model_;
   Diagnostics* diagnostics_;
   std::vector<GroupState> groups_;
@@ -1113,13 +1138,13 @@ bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel&
 }
 
 bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& model,
-                   Diagnostics& diagnostics, const TopicFileReading& reading) {
+                   Diagnostics& diagnostics, const TopicFileReading& reading, const TopicsDone& topics_done) {
   // Mapped, the parts already read are given back as the rest is read: the
   // file is not held whole beside the topics made of it.
   MappedFile mapped;
   if (mapped.Map(path)) {
-    return ReadTopicFileText(mapped.Bytes(), name, model, diagnostics, reading,
-                             [&mapped](std::size_t begin, std::size_t end) { mapped.Release(begin, end); });
+    return TopicFileReader(mapped.Bytes(), name, model, diagnostics)
+        .Read(reading, [&mapped](std::size_t begin, std::size_t end) { mapped.Release(begin, end); }, topics_done);
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -1138,5 +1163,5 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
     in.read(rtf.get(), size);
     got = static_cast<std::size_t>(in.gcount());
   }
-  return ReadTopicFileText(std::string_view(rtf.get(), got), name, model, diagnostics, reading);
+  return TopicFileReader(std::string_view(rtf.get(), got), name, model, diagnostics).Read(reading, {}, topics_done);
 }

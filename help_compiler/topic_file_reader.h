@@ -19,10 +19,17 @@ struct TopicFileReading {
   std::size_t threads = 0;
 };
 
+// Told each time topics at the end of the model's list are final, in
+// order: it may take them out of the list (the reader only appends), so
+// that they are laid out and freed while the rest is read. The reader then
+// stays at most a few chunks ahead of it.
+using TopicsDone = std::function<void(HelpModel& model)>;
+
 // Appends the topics of the file at `path` to `model`. False when the file
 // could not be read or is broken beyond use (an error was reported).
 bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& model,
-                   Diagnostics& diagnostics, const TopicFileReading& reading = {});
+                   Diagnostics& diagnostics, const TopicFileReading& reading = {},
+                   const TopicsDone& topics_done = {});
 
 // The same for a topic file's text already in memory.
 bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,

@@ -314,6 +314,37 @@ TEST(TopicFileReaderTest, AFileOnDiskReadsAsItsTextInMemory) {
   std::remove(path.c_str());
 }
 
+// Topics taken out of the model as soon as they are told done: in order,
+// each once, and with the messages of a read that keeps them.
+TEST(TopicFileReaderTest, TopicsTakenAsTheyAreDoneAreThoseOfOneRead) {
+  const std::string path = ::testing::TempDir() + "/told_topics.rtf";
+  for (const std::string& rtf : kManyTopics) {
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << rtf;
+    }
+    for (std::size_t chunk : {1u, 7u, 40u, 100000u}) {
+      SCOPED_TRACE("chunks of " + std::to_string(chunk) + " bytes");
+      HelpModel kept, taken, left;
+      Diagnostics kept_diagnostics, taken_diagnostics;
+      bool whole = ReadTopicFile(path, "T.RTF", kept, kept_diagnostics, {chunk, 3});
+      bool told = ReadTopicFile(path, "T.RTF", left, taken_diagnostics, {chunk, 3}, [&](HelpModel& model) {
+        EXPECT_FALSE(model.topics.empty());
+        for (Topic& topic : model.topics) taken.topics.push_back(std::move(topic));
+        model.topics.clear();
+      });
+      EXPECT_EQ(told, whole);
+      EXPECT_TRUE(left.topics.empty());
+      taken.faces = left.faces;
+      EXPECT_EQ(Render(taken), Render(kept)) << rtf;
+      ASSERT_EQ(taken_diagnostics.Messages().size(), kept_diagnostics.Messages().size());
+      for (std::size_t m = 0; m < kept_diagnostics.Messages().size(); ++m)
+        EXPECT_EQ(FormatMessage(taken_diagnostics.Messages()[m]), FormatMessage(kept_diagnostics.Messages()[m]));
+    }
+  }
+  std::remove(path.c_str());
+}
+
 // Each case of the dialect read in the smallest chunks.
 TEST_P(TopicFileReaderCases, ReadInChunksAsInOneRead) {
   std::string rtf = kPrologue + GetParam().body + "\n}";
