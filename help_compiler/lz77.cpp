@@ -159,3 +159,25 @@ void Lz77RefreshLiterals(std::string& encoded, std::string_view decoded) {
     }
   }
 }
+
+void Lz77SetLiterals(std::string& encoded, const std::vector<std::pair<std::uint32_t, std::uint8_t>>& bytes) {
+  std::size_t produced = 0, pos = 0, next = 0;
+  while (pos < encoded.size() && next < bytes.size()) {
+    unsigned flags = static_cast<unsigned char>(encoded[pos++]);
+    for (int bit = 0; bit < 8 && pos < encoded.size() && next < bytes.size(); ++bit) {
+      if (flags & (1u << bit)) {
+        if (pos + 2 > encoded.size()) return;
+        unsigned code = static_cast<unsigned char>(encoded[pos]) |
+                        static_cast<unsigned>(static_cast<unsigned char>(encoded[pos + 1])) << 8;
+        pos += 2;
+        produced += (code >> 12) + kMinMatch;
+        // A byte that a copy makes is not the code's to set.
+        while (next < bytes.size() && bytes[next].first < produced) ++next;
+      } else {
+        if (bytes[next].first == produced) encoded[pos] = static_cast<char>(bytes[next++].second);
+        ++pos;
+        ++produced;
+      }
+    }
+  }
+}

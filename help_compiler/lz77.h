@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Lz77Decoded {
@@ -53,3 +54,8 @@ Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>&
 // `decoded`: after bytes kept as literals changed, the code decodes to
 // `decoded` again. The copies must still be right (their sources unchanged).
 void Lz77RefreshLiterals(std::string& encoded, std::string_view decoded);
+
+// Sets bytes that `encoded` stores as literals, given as (decoded offset,
+// value) in ascending order, as Lz77RefreshLiterals would from a decoded
+// text holding them.
+void Lz77SetLiterals(std::string& encoded, const std::vector<std::pair<std::uint32_t, std::uint8_t>>& bytes);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <deque>
 #include <future>
 #include <map>
-#include <optional>
+#include <memory>
 
 #include "help_compiler/byte_writer.h"
 #include "help_compiler/context_hash.h"
@@ -113,10 +115,10 @@ class FontTable {
 // added to `font_uses`, so that they can be numbered again.
 class TextRecordBuilder {
  public:
-  TextRecordBuilder(FontTable& fonts, const HelpModel& model, const PhraseEncoder* phrases,
+  TextRecordBuilder(FontTable& fonts, const std::vector<FontFace>& faces, const PhraseEncoder* phrases,
                     const std::vector<std::string>* windows, const PictureStore* pictures,
                     std::vector<std::size_t>& font_uses)
-      : fonts_(fonts), model_(model), phrases_(phrases), windows_(windows), pictures_(pictures),
+      : fonts_(fonts), faces_(faces), phrases_(phrases), windows_(windows), pictures_(pictures),
         font_uses_(font_uses) {}
 
   Record Build(std::string& stream, const Paragraph& paragraph) {
@@ -363,8 +365,8 @@ class TextRecordBuilder {
       format.underline = format.double_underline = format.strike = false;
     }
     FontDescriptor descriptor{format, 0};
-    if (format.face >= 0 && static_cast<std::size_t>(format.face) < model_.faces.size())
-      descriptor.family = model_.faces[format.face].family;
+    if (format.face >= 0 && static_cast<std::size_t>(format.face) < faces_.size())
+      descriptor.family = faces_[format.face].family;
     int index = fonts_.Index(descriptor);
     if (index == current_font_) return;
     current_font_ = index;
@@ -376,7 +378,7 @@ class TextRecordBuilder {
   }
 
   FontTable& fonts_;
-  const HelpModel& model_;
+  const std::vector<FontFace>& faces_;
   const PhraseEncoder* phrases_;
   const std::vector<std::string>* windows_;
   const PictureStore* pictures_;
@@ -501,7 +503,8 @@ std::vector<ByteRange> MergeRanges(const std::vector<ByteRange>& sorted) {
   return merged;
 }
 
-std::vector<BlockSpan> CutBlocks(const std::string& stream, std::size_t from, std::size_t to,
+// `bytes` holds the stream from `from` to `to` (read for LZ77 blocks only).
+std::vector<BlockSpan> CutBlocks(std::string_view bytes, std::size_t from, std::size_t to,
                                  const Record* records, std::size_t count, bool lz77) {
   std::vector<BlockSpan> blocks;
   std::size_t r = 0;  // the first record that starts at or after the block's start
@@ -528,7 +531,7 @@ std::vector<BlockSpan> CutBlocks(const std::string& stream, std::size_t from, st
         ranges.clear();
         for (std::size_t i = first; i < count && records[i].at < limit; ++i)
           AddPatchedRanges(records[i], start, limit, ranges);
-        std::string_view input = std::string_view(stream).substr(start, limit - start);
+        std::string_view input = bytes.substr(start - from, limit - start);
         Lz77Block code = Lz77EncodePrefix(input, ranges, kRawBlockCapacity);
         if (code.consumed == input.size() && limit < to && !StartsRecord(records, count, limit)) {
           // A reader decodes a block's padding too, so a record may go on
@@ -568,35 +571,6 @@ std::vector<BlockSpan> CutBlocks(const std::string& stream, std::size_t from, st
 // the stream alone: the same bytes with any number of threads.
 constexpr std::size_t kPieceSize = 1 << 20;
 
-std::vector<BlockSpan> CutAllBlocks(const std::string& stream, const std::vector<Record>& records,
-                                    bool lz77, std::size_t threads) {
-  if (!lz77) return CutBlocks(stream, 0, stream.size(), records.data(), records.size(), false);
-  std::vector<std::size_t> piece_starts{0};  // indices of records
-  for (std::size_t r = 1; r < records.size(); ++r)
-    if (records[r].header && !records[r - 1].header &&
-        records[r].at - records[piece_starts.back()].at >= kPieceSize)
-      piece_starts.push_back(r);
-  std::vector<std::vector<BlockSpan>> pieces(piece_starts.size());
-  auto cut = [&](std::size_t p) {
-    std::size_t first = piece_starts[p];
-    std::size_t last = p + 1 < piece_starts.size() ? piece_starts[p + 1] : records.size();
-    std::size_t to = last < records.size() ? records[last].at : stream.size();
-    pieces[p] = CutBlocks(stream, records[first].at, to, records.data() + first, last - first, true);
-  };
-  if (threads <= 1 || pieces.size() == 1) {
-    for (std::size_t p = 0; p < pieces.size(); ++p) cut(p);
-  } else {
-    WorkQueue queue(std::min(threads, pieces.size()));
-    std::vector<std::future<void>> done;
-    for (std::size_t p = 0; p < pieces.size(); ++p) done.push_back(queue.Submit([&cut, p] { cut(p); }));
-    for (std::future<void>& d : done) d.get();
-  }
-  std::vector<BlockSpan> blocks;
-  for (std::vector<BlockSpan>& piece : pieces)
-    for (BlockSpan& block : piece) blocks.push_back(std::move(block));
-  return blocks;
-}
-
 // TOPICOFFSET of each record: the block of its start times 0x8000, plus the
 // characters of the text records that start earlier in that block.
 std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, const Positions& positions) {
@@ -615,23 +589,23 @@ std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, con
   return offsets;
 }
 
-void PatchStream(std::string& stream, std::size_t at, std::uint32_t v) { PatchU32(stream, at, v); }
-
 // The links between records, and the topic headers' sizes, regions, next
-// topic and browse neighbours.
-void PatchRecords(std::string& stream, const std::vector<Record>& records, const BrowseLinks& browse,
-                  const std::vector<std::uint32_t>& topic_offsets, const Positions& positions) {
+// topic and browse neighbours: `set(at, value)` for the four bytes at `at`
+// of the stream, the records taken from the last to the first.
+template <typename Set>
+void PatchRecords(const std::vector<Record>& records, const BrowseLinks& browse,
+                  const std::vector<std::uint32_t>& topic_offsets, const Positions& positions, Set&& set) {
   std::vector<std::uint32_t> pos(records.size());
   for (std::size_t r = 0; r < records.size(); ++r) pos[r] = positions.TopicPos(records[r].at);
   std::size_t next_header = records.size();
   std::uint32_t size_to_next_header = 0;
   for (std::size_t r = records.size(); r-- > 0;) {
     const Record& record = records[r];
-    PatchStream(stream, record.at + kPrevBlockField, r == 0 ? kNone : pos[r - 1]);
-    PatchStream(stream, record.at + kNextBlockField, r + 1 == records.size() ? kNone : pos[r + 1]);
+    set(record.at + kPrevBlockField, r == 0 ? kNone : pos[r - 1]);
+    set(record.at + kNextBlockField, r + 1 == records.size() ? kNone : pos[r + 1]);
     size_to_next_header += record.size;
     if (!record.header) continue;
-    PatchStream(stream, record.at + kHeaderBlockSize, size_to_next_header);
+    set(record.at + kHeaderBlockSize, size_to_next_header);
     std::size_t end = next_header;
     next_header = r;
     size_to_next_header = 0;
@@ -642,16 +616,53 @@ void PatchRecords(std::string& stream, const std::vector<Record>& records, const
     bool non_scrolling = first < end && records[first].non_scrolling;
     std::size_t scroll = first;
     while (scroll < end && records[scroll].non_scrolling) ++scroll;
-    PatchStream(stream, record.at + kHeaderNonScroll, non_scrolling ? pos[first] : kNone);
-    PatchStream(stream, record.at + kHeaderScroll, scroll < end ? pos[scroll] : kNone);
-    PatchStream(stream, record.at + kHeaderNextTopic, end < records.size() ? pos[end] : kNone);
+    set(record.at + kHeaderNonScroll, non_scrolling ? pos[first] : kNone);
+    set(record.at + kHeaderScroll, scroll < end ? pos[scroll] : kNone);
+    set(record.at + kHeaderNextTopic, end < records.size() ? pos[end] : kNone);
     std::size_t t = static_cast<std::size_t>(record.topic);
     if (t < browse.previous.size() && browse.previous[t] >= 0)
-      PatchStream(stream, record.at + kHeaderBrowseBack, topic_offsets[browse.previous[t]]);
+      set(record.at + kHeaderBrowseBack, topic_offsets[browse.previous[t]]);
     if (t < browse.next.size() && browse.next[t] >= 0)
-      PatchStream(stream, record.at + kHeaderBrowseFor, topic_offsets[browse.next[t]]);
+      set(record.at + kHeaderBrowseFor, topic_offsets[browse.next[t]]);
   }
 }
+
+// Sets patched bytes in the LZ77 codes of the blocks, where they are
+// literals, without the stream they were cut from. The values come from
+// the last record to the first, each within its record's first 45 bytes:
+// a record's values fall in the block it starts in and the next, so a
+// block is complete once the records come from two blocks before it.
+class CodePatcher {
+ public:
+  CodePatcher(std::vector<BlockSpan>& blocks, const Positions& positions)
+      : blocks_(blocks), positions_(positions) {}
+  ~CodePatcher() { Flush(0); }
+
+  void operator()(std::size_t at, std::uint32_t value) {
+    std::size_t block = positions_.BlockOf(at);
+    if (block + 2 <= lowest_) Flush(block + 2);
+    lowest_ = std::min(lowest_, block);
+    for (std::size_t i = 0; i < 4; ++i, ++at) {
+      if (at >= blocks_[block].end) ++block;
+      pending_[block].push_back({static_cast<std::uint32_t>(at - blocks_[block].start),
+                                 static_cast<std::uint8_t>(value >> (8 * i))});
+    }
+  }
+
+ private:
+  // Writes the values of the blocks from `from` on.
+  void Flush(std::size_t from) {
+    for (auto it = pending_.lower_bound(from); it != pending_.end(); it = pending_.erase(it)) {
+      std::sort(it->second.begin(), it->second.end());
+      Lz77SetLiterals(blocks_[it->first].code, it->second);
+    }
+  }
+
+  std::vector<BlockSpan>& blocks_;
+  const Positions& positions_;
+  std::size_t lowest_ = SIZE_MAX;
+  std::map<std::size_t, std::vector<std::pair<std::uint32_t, std::uint8_t>>> pending_;
+};
 
 // Each block with the links around its start.
 std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const std::vector<BlockSpan>& spans,
@@ -677,10 +688,24 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
   return blocks;
 }
 
+// Runs have at least this many topics (a small file is one run).
+constexpr std::size_t kTopicsPerRun = 64;
+
 // A run of topics laid out on its own: its records in a stream of their
 // own, the index of each topic's header among them, and its font numbers:
 // its own, in `fonts`, standing at `font_uses` of the stream.
 struct TopicRun {
+  // What it lays out: `count` topics from `topics`, numbered from `first`;
+  // with `freed` (the same topics), each freed once laid out.
+  const Topic* topics = nullptr;
+  Topic* freed = nullptr;
+  std::size_t count = 0;
+  std::size_t first = 0;
+  std::shared_ptr<std::vector<Topic>> owned;
+  std::shared_ptr<const std::vector<FontFace>> faces;
+  std::shared_ptr<const PictureStore> pictures;
+  std::future<void> done;
+
   std::string stream;
   std::vector<Record> records;
   std::vector<std::size_t> headers;
@@ -688,23 +713,20 @@ struct TopicRun {
   std::vector<std::size_t> font_uses;
 };
 
-// Runs have at least this many topics (a small file is one run).
-constexpr std::size_t kTopicsPerRun = 64;
-
-void LayOutRun(const HelpModel& model, std::size_t begin, std::size_t end, const PhraseEncoder* phrases,
-               const std::vector<std::string>* windows, const PictureStore* pictures, TopicRun& run,
-               HelpModel* freed) {
+void LayOutRun(TopicRun& run, const PhraseEncoder* phrases, const std::vector<std::string>* windows) {
   std::string& stream = run.stream;
   std::vector<Record>& records = run.records;
   FontTable fonts(run.fonts);
-  for (std::size_t t = begin; t < end; ++t) {
-    const Topic& topic = model.topics[t];
+  const PictureStore* pictures = run.pictures.get();
+  for (std::size_t i = 0; i < run.count; ++i) {
+    const Topic& topic = run.topics[i];
+    int t = static_cast<int>(run.first + i);
     run.headers.push_back(records.size());
-    records.push_back(TopicHeader(stream, &topic, static_cast<int>(t), static_cast<std::uint32_t>(t), phrases));
+    records.push_back(TopicHeader(stream, &topic, t, static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
-      TextRecordBuilder builder(fonts, model, phrases, windows, pictures, run.font_uses);
+      TextRecordBuilder builder(fonts, *run.faces, phrases, windows, pictures, run.font_uses);
       records.push_back(builder.Build(stream, paragraph));
-      records.back().topic = static_cast<int>(t);
+      records.back().topic = t;
       records.back().non_scrolling = paragraph.non_scrolling;
     };
     // A topic without text still gets one empty paragraph: without a text
@@ -713,131 +735,256 @@ void LayOutRun(const HelpModel& model, std::size_t begin, std::size_t end, const
     static const std::vector<Paragraph> kEmptyTopic(1);
     for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs) {
       if (!whole.table_row.empty()) {
-        TextRecordBuilder builder(fonts, model, phrases, windows, pictures, run.font_uses);
+        TextRecordBuilder builder(fonts, *run.faces, phrases, windows, pictures, run.font_uses);
         records.push_back(builder.BuildRow(stream, whole.table_row.front()));
-        records.back().topic = static_cast<int>(t);
+        records.back().topic = t;
       } else if (FitsOneRecord(whole)) add(whole);
       else for (const Paragraph& paragraph : SplitLongParagraph(whole)) add(paragraph);
     }
     // The topic is in the run's records now: only this run reads it.
-    if (freed != nullptr) freed->topics[t] = Topic();
+    if (run.freed != nullptr) run.freed[i] = Topic();
   }
 }
 
-TopicLayout LayOutAll(const HelpModel& model, HelpModel* freed, const BrowseLinks& browse,
-                      TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
-                      const std::vector<std::string>* windows, const PictureStore* pictures);
+// A piece of the stream whose LZ77 blocks are cut on a thread of its own.
+struct StreamPiece {
+  std::string bytes;  // the stream from `from` to `to`
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::vector<Record> records;  // those that start in it
+  std::vector<BlockSpan> blocks;
+  std::future<void> done;
+};
 
 }  // namespace
+
+class TopicLayoutBuilder::Impl {
+ public:
+  explicit Impl(const TopicLayoutOptions& options) : options_(options), fonts_(font_descriptors_) {
+    workers_ = options.threads == 0 ? WorkQueue::SuitableThreads(kMostThreads) : options.threads;
+    if (workers_ > 1) queue_ = std::make_unique<WorkQueue>(workers_);
+    if (!Lz77() && options.expected_size > 0) stream_.reserve(options.expected_size);
+  }
+
+  ~Impl() {
+    // Jobs under way read the runs and pieces: they end first.
+    queue_.reset();
+  }
+
+  void Add(const Topic* topics, Topic* freed, std::size_t count, std::shared_ptr<std::vector<Topic>> owned,
+           std::shared_ptr<const std::vector<FontFace>> faces, std::shared_ptr<const PictureStore> pictures) {
+    // Eight runs a thread at most: the runs under way while the topics are
+    // still held stay small.
+    std::size_t run_count = std::max<std::size_t>(1, std::min(count / kTopicsPerRun, workers_ * 8));
+    for (std::size_t r = 0; r < run_count; ++r) {
+      auto run = std::make_unique<TopicRun>();
+      std::size_t begin = r * count / run_count, end = (r + 1) * count / run_count;
+      run->topics = topics + begin;
+      run->freed = freed != nullptr ? freed + begin : nullptr;
+      run->count = end - begin;
+      run->first = topics_ + begin;
+      run->owned = owned;
+      run->faces = faces;
+      run->pictures = pictures;
+      TopicRun* job = run.get();
+      if (queue_) run->done = queue_->Submit([this, job] { LayOutRun(*job, options_.phrases, options_.windows); });
+      else LayOutRun(*job, options_.phrases, options_.windows);
+      runs_.push_back(std::move(run));
+      // Runs are joined as soon as they are done; with more under way than
+      // the threads have work for, the caller waits for the first.
+      while (!runs_.empty() && (!queue_ || runs_.size() > workers_ * 2 || Ready(runs_.front()->done)))
+        JoinFirstRun();
+    }
+    topics_ += count;
+  }
+
+  TopicLayout Finish(const BrowseLinks& browse, const std::vector<FontFace>& faces) {
+    while (!runs_.empty()) JoinFirstRun();
+    std::string closing;
+    Record last = TopicHeader(closing, nullptr, -1, static_cast<std::uint32_t>(topics_), nullptr);
+    last.at = stream_base_ + stream_.size();
+    stream_ += closing;
+    records_.push_back(last);
+    if (font_descriptors_.empty())
+      font_descriptors_.push_back({CharacterFormat{}, faces.empty() ? 0 : faces[0].family});
+
+    std::vector<BlockSpan> spans;
+    if (Lz77()) {
+      // The last piece, to the closing header's end, on this thread.
+      std::size_t from = records_[piece_start_].at;
+      std::size_t to = stream_base_ + stream_.size();
+      spans = CutBlocks(std::string_view(stream_).substr(from - stream_base_), from, to,
+                        records_.data() + piece_start_, records_.size() - piece_start_, true);
+      std::vector<BlockSpan> all;
+      for (std::unique_ptr<StreamPiece>& piece : pieces_) {
+        if (piece->done.valid()) piece->done.get();
+        for (BlockSpan& block : piece->blocks) all.push_back(std::move(block));
+      }
+      pieces_.clear();
+      for (BlockSpan& block : spans) all.push_back(std::move(block));
+      spans = std::move(all);
+    } else {
+      spans = CutBlocks(stream_, 0, stream_.size(), records_.data(), records_.size(), false);
+    }
+
+    TopicLayout layout;
+    layout.coding = options_.coding;
+    Positions positions(spans);
+    std::vector<std::uint32_t> offsets = RecordOffsets(records_, positions);
+    for (std::size_t header : header_of_topic_) {
+      layout.topic_offsets.push_back(offsets[header]);
+      layout.topic_positions.push_back(positions.TopicPos(records_[header].at));
+    }
+    bool stream_kept = !Lz77() || options_.keep_stream;
+    if (Lz77()) {
+      // The patched bytes were kept literals: the codes take their values.
+      CodePatcher code(spans, positions);
+      PatchRecords(records_, browse, layout.topic_offsets, positions, [&](std::size_t at, std::uint32_t value) {
+        code(at, value);
+        if (stream_kept) PatchU32(stream_, at, value);
+      });
+    } else {
+      PatchRecords(records_, browse, layout.topic_offsets, positions,
+                   [&](std::size_t at, std::uint32_t value) { PatchU32(stream_, at, value); });
+    }
+    layout.blocks = BlockHeaders(records_, spans, positions);
+    if (Lz77())
+      for (std::size_t b = 0; b < spans.size(); ++b) layout.blocks[b].code = std::move(spans[b].code);
+    if (stream_kept) layout.stream = std::move(stream_);
+    layout.fonts = std::move(font_descriptors_);
+    return layout;
+  }
+
+ private:
+  bool Lz77() const { return options_.coding == TopicBlockCoding::Lz77; }
+
+  static bool Ready(const std::future<void>& done) {
+    return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+
+  void JoinFirstRun() {
+    std::unique_ptr<TopicRun> run = std::move(runs_.front());
+    runs_.pop_front();
+    if (run->done.valid()) run->done.get();
+    bool freed = run->owned != nullptr;
+    run->owned.reset();
+    std::size_t base = stream_base_ + stream_.size();
+    stream_ += run->stream;
+    run->stream = std::string();
+    // Font numbers again, by first use in the whole stream.
+    std::vector<int> number(run->fonts.size());
+    for (std::size_t f = 0; f < run->fonts.size(); ++f) number[f] = fonts_.Index(run->fonts[f]);
+    for (std::size_t use : run->font_uses) {
+      std::size_t at = base + use - stream_base_;
+      std::uint32_t local = static_cast<std::uint8_t>(stream_[at]) | static_cast<std::uint8_t>(stream_[at + 1]) << 8;
+      std::uint32_t global = static_cast<std::uint32_t>(number[local]);
+      stream_[at] = static_cast<char>(global & 0xFF);
+      stream_[at + 1] = static_cast<char>(global >> 8);
+    }
+    for (std::size_t header : run->headers) header_of_topic_.push_back(records_.size() + header);
+    for (Record& record : run->records) {
+      record.at += base;
+      AddRecord(record);
+    }
+#if defined(__GLIBC__)
+    // The topics freed so far lie among other pieces, where the runs'
+    // streams do not fit: their room goes back to the system.
+    if (freed && ++freed_runs_ % 8 == 0) malloc_trim(0);
+#endif
+  }
+
+  // An LZ77 piece ends before a topic header that follows a text record,
+  // at least kPieceSize after the piece's start.
+  void AddRecord(const Record& record) {
+    std::size_t r = records_.size();
+    if (Lz77() && record.header && r > 0 && !records_[r - 1].header &&
+        record.at - records_[piece_start_].at >= kPieceSize)
+      CutPiece(record.at);
+    records_.push_back(record);
+  }
+
+  void CutPiece(std::size_t to) {
+    auto piece = std::make_unique<StreamPiece>();
+    piece->from = records_[piece_start_].at;
+    piece->to = to;
+    piece->records.assign(records_.begin() + static_cast<std::ptrdiff_t>(piece_start_), records_.end());
+    piece->bytes = stream_.substr(piece->from - stream_base_, to - piece->from);
+    piece_start_ = records_.size();
+    if (!options_.keep_stream) {
+      // The piece holds what it needs of the stream.
+      stream_.erase(0, to - stream_base_);
+      stream_base_ = to;
+    }
+    StreamPiece* job = piece.get();
+    auto cut = [job] {
+      job->blocks = CutBlocks(job->bytes, job->from, job->to, job->records.data(), job->records.size(), true);
+      job->bytes = std::string();
+      job->records = std::vector<Record>();
+    };
+    if (queue_) piece->done = queue_->Submit(cut);
+    else cut();
+    pieces_.push_back(std::move(piece));
+  }
+
+  TopicLayoutOptions options_;
+  std::size_t workers_ = 1;
+  std::size_t topics_ = 0;  // topics added so far
+  std::deque<std::unique_ptr<TopicRun>> runs_;  // under way, in order
+  // The stream of bodies from `stream_base_` on (from the start unless LZ77
+  // pieces already cut were let go).
+  std::string stream_;
+  std::size_t stream_base_ = 0;
+  std::vector<Record> records_;
+  std::vector<std::size_t> header_of_topic_;
+  std::vector<FontDescriptor> font_descriptors_;
+  FontTable fonts_;
+  std::size_t piece_start_ = 0;  // the record the LZ77 piece under way starts at
+  std::deque<std::unique_ptr<StreamPiece>> pieces_;
+  std::size_t freed_runs_ = 0;
+  std::unique_ptr<WorkQueue> queue_;
+};
+
+TopicLayoutBuilder::TopicLayoutBuilder(const TopicLayoutOptions& options)
+    : impl_(std::make_unique<Impl>(options)) {}
+
+TopicLayoutBuilder::~TopicLayoutBuilder() = default;
+
+void TopicLayoutBuilder::Add(std::vector<Topic>&& topics, const std::vector<FontFace>& faces,
+                             std::shared_ptr<const PictureStore> pictures) {
+  auto owned = std::make_shared<std::vector<Topic>>(std::move(topics));
+  impl_->Add(owned->data(), owned->data(), owned->size(), owned, std::make_shared<std::vector<FontFace>>(faces),
+             std::move(pictures));
+}
+
+void TopicLayoutBuilder::Add(const HelpModel& model, const PictureStore* pictures) {
+  impl_->Add(model.topics.data(), nullptr, model.topics.size(), nullptr,
+             std::make_shared<std::vector<FontFace>>(model.faces),
+             std::shared_ptr<const PictureStore>(std::shared_ptr<const PictureStore>(), pictures));
+}
+
+TopicLayout TopicLayoutBuilder::Finish(const BrowseLinks& browse, const std::vector<FontFace>& faces) {
+  return impl_->Finish(browse, faces);
+}
 
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics&,
                          TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
                          const std::vector<std::string>* windows, const PictureStore* pictures) {
-  return LayOutAll(model, nullptr, browse, coding, threads, phrases, windows, pictures);
+  TopicLayoutBuilder builder({coding, threads, phrases, windows, true, 0});
+  builder.Add(model, pictures);
+  return builder.Finish(browse, model.faces);
 }
 
 TopicLayout LayOutTopicsFreeingTopics(HelpModel& model, const BrowseLinks& browse, Diagnostics&,
-                                    TopicBlockCoding coding, std::size_t threads,
-                                    const std::vector<std::string>* windows, const PictureStore* pictures) {
-  return LayOutAll(model, &model, browse, coding, threads, nullptr, windows, pictures);
-}
-
-namespace {
-
-TopicLayout LayOutAll(const HelpModel& model, HelpModel* freed, const BrowseLinks& browse,
-                      TopicBlockCoding coding, std::size_t threads, const PhraseEncoder* phrases,
-                      const std::vector<std::string>* windows, const PictureStore* pictures) {
-  TopicLayout layout;
-  layout.coding = coding;
-  std::vector<Record> records;
-  std::vector<std::size_t> header_of_topic;
-  std::size_t workers = threads == 0 ? WorkQueue::SuitableThreads(kMostThreads) : threads;
-  // Runs of topics are laid out on their own, each with its font numbers;
-  // joined in order, their fonts are numbered again by first use. Eight a
-  // thread: the runs under way while the topics are still held stay small.
+                                      TopicBlockCoding coding, std::size_t threads,
+                                      const std::vector<std::string>* windows, const PictureStore* pictures) {
+  TopicLayoutBuilder builder({coding, threads, nullptr, windows, false, 0});
   std::size_t count = model.topics.size();
-  std::size_t run_count = std::max<std::size_t>(1, std::min(count / kTopicsPerRun, workers * 8));
-  std::vector<TopicRun> runs(run_count);
-  auto lay_out = [&](std::size_t r) {
-    LayOutRun(model, r * count / run_count, (r + 1) * count / run_count, phrases, windows, pictures, runs[r],
-              freed);
-  };
-  std::vector<std::future<void>> done;
-  {
-    std::optional<WorkQueue> queue;
-    if (run_count == 1) lay_out(0);
-    else queue.emplace(std::min(workers, run_count));
-    for (std::size_t r = 0; queue && r < run_count; ++r)
-      done.push_back(queue->Submit([&lay_out, r] { lay_out(r); }));
-    // The stream is made once, at its size: each run's part is freed as
-    // it is copied in.
-    std::size_t size = 0;
-    for (std::size_t r = 0; r < run_count; ++r) {
-      if (!done.empty()) done[r].get();
-      size += runs[r].stream.size();
-#if defined(__GLIBC__)
-      // The topics freed so far lie among other pieces, where the runs'
-      // streams do not fit: their room goes back to the system.
-      if (freed != nullptr && r % 8 == 7) malloc_trim(0);
-#endif
-    }
-    std::size_t record_count = 1;
-    for (const TopicRun& run : runs) record_count += run.records.size();
-    records.reserve(record_count);
-    header_of_topic.reserve(count);
-    std::string& stream = layout.stream;
-    stream.reserve(size + kTopicBlockSize);
-    FontTable fonts(layout.fonts);
-    for (std::size_t r = 0; r < run_count; ++r) {
-      TopicRun& run = runs[r];
-      std::size_t base = stream.size();
-      stream += run.stream;
-      run.stream = std::string();
-      std::vector<int> number(run.fonts.size());
-      for (std::size_t f = 0; f < run.fonts.size(); ++f) number[f] = fonts.Index(run.fonts[f]);
-      for (std::size_t use : run.font_uses) {
-        std::size_t at = base + use;
-        std::uint32_t local = static_cast<std::uint8_t>(stream[at]) | static_cast<std::uint8_t>(stream[at + 1]) << 8;
-        std::uint32_t global = static_cast<std::uint32_t>(number[local]);
-        stream[at] = static_cast<char>(global & 0xFF);
-        stream[at + 1] = static_cast<char>(global >> 8);
-      }
-      for (std::size_t header : run.headers) header_of_topic.push_back(records.size() + header);
-      for (Record& record : run.records) {
-        record.at += base;
-        records.push_back(record);
-      }
-      run = TopicRun{};
-    }
-  }
-  std::string& stream = layout.stream;
-  records.push_back(TopicHeader(stream, nullptr, -1, static_cast<std::uint32_t>(model.topics.size()), nullptr));
-  if (layout.fonts.empty())
-    layout.fonts.push_back({CharacterFormat{}, model.faces.empty() ? 0 : model.faces[0].family});
-
-  bool lz77 = coding == TopicBlockCoding::Lz77;
-  std::vector<BlockSpan> spans =
-      CutAllBlocks(stream, records, lz77, threads == 0 ? WorkQueue::SuitableThreads(kMostThreads) : threads);
-  Positions positions(spans);
-  std::vector<std::uint32_t> offsets = RecordOffsets(records, positions);
-  for (std::size_t header : header_of_topic) {
-    layout.topic_offsets.push_back(offsets[header]);
-    layout.topic_positions.push_back(positions.TopicPos(records[header].at));
-  }
-  PatchRecords(stream, records, browse, layout.topic_offsets, positions);
-  layout.blocks = BlockHeaders(records, spans, positions);
-  if (lz77) {
-    // The patched bytes were kept literals: the codes take their values.
-    for (std::size_t b = 0; b < spans.size(); ++b) {
-      layout.blocks[b].code = std::move(spans[b].code);
-      Lz77RefreshLiterals(layout.blocks[b].code,
-                          std::string_view(stream).substr(spans[b].start, spans[b].end - spans[b].start));
-    }
-  }
-  return layout;
+  builder.Add(std::move(model.topics), model.faces,
+              std::shared_ptr<const PictureStore>(std::shared_ptr<const PictureStore>(), pictures));
+  // The number of topics stays; their content is gone.
+  model.topics = std::vector<Topic>(count);
+  return builder.Finish(browse, model.faces);
 }
-
-}  // namespace
 
 std::string TopicFile(const TopicLayout& layout) {
   std::string out;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,19 +57,60 @@ constexpr std::size_t kTopicBlockHeader = 12;
 constexpr std::size_t kRawBlockCapacity = kTopicBlockSize - kTopicBlockHeader;
 constexpr std::size_t kMaxDecodedBlock = 16384;  // what an LZ77 block may decode to
 
+class PhraseEncoder;
+
 // `browse` has one entry per topic (or is empty: no sequences). Pictures
 // are placed by their numbers in `pictures`; those it lacks (or all, without
 // it) are left out. Runs of topics are laid out, and LZ77 blocks cut by the
 // size of their code, on up to `threads` threads (0: as many as suit the
 // machine); the bytes are the same with any number.
-class PhraseEncoder;
-
 // With `phrases`, titles, macros and text are stored phrase-coded.
 TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
                          TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0,
                          const PhraseEncoder* phrases = nullptr,
                          const std::vector<std::string>* windows = nullptr,
                          const PictureStore* pictures = nullptr);
+
+struct TopicLayoutOptions {
+  TopicBlockCoding coding = TopicBlockCoding::Raw;
+  std::size_t threads = 0;  // 0: as many as suit the machine
+  const PhraseEncoder* phrases = nullptr;  // titles, macros and text phrase-coded
+  const std::vector<std::string>* windows = nullptr;  // the WINDOW records' names
+  // LZ77 blocks: keep the stream of bodies beside their codes (else each
+  // piece of it is let go once its blocks are cut).
+  bool keep_stream = false;
+  // Raw blocks: room for the stream set aside at once, about the size it
+  // will have (address space only, until it is filled).
+  std::size_t expected_size = 0;
+};
+
+// Lays out topics as they come, in order: runs of them on up to
+// `threads` threads, joined as they are done (the caller waits when more
+// are under way than the threads can take), and LZ77 blocks cut as soon as
+// a piece of the stream is complete. The bytes are the same however the
+// topics come and with any number of threads.
+class TopicLayoutBuilder {
+ public:
+  explicit TopicLayoutBuilder(const TopicLayoutOptions& options);
+  ~TopicLayoutBuilder();
+  TopicLayoutBuilder(const TopicLayoutBuilder&) = delete;
+  TopicLayoutBuilder& operator=(const TopicLayoutBuilder&) = delete;
+
+  // The next topics, each freed once laid out. `faces`: the model's faces
+  // so far; `pictures`: the numbers of the pictures they place.
+  void Add(std::vector<Topic>&& topics, const std::vector<FontFace>& faces,
+           std::shared_ptr<const PictureStore> pictures);
+  // Every topic of `model`, which must stay as it is until Finish.
+  void Add(const HelpModel& model, const PictureStore* pictures);
+
+  // The layout of every topic added; `browse` has an entry per topic (or
+  // is empty).
+  TopicLayout Finish(const BrowseLinks& browse, const std::vector<FontFace>& faces);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The same without phrases, each topic of `model` emptied (freed) as soon
 // as its records are made, so that the text is not held twice; the fonts
