@@ -22,30 +22,36 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
+BuildTagFilter::BuildTagFilter(const Project& project) : project_(project) {
+  for (const ProjectName& tag : project.build_tags) declared_.insert(Upper(tag.name));
+}
+
+bool BuildTagFilter::Keeps(const Topic& topic, Diagnostics& diagnostics) const {
+  std::set<std::string> tags;
+  for (const SourceText& footnote : topic.build_tags) {
+    // One footnote may give several tags, separated by ';'.
+    for (std::size_t begin = 0; begin <= footnote.text.size();) {
+      std::size_t end = std::min(footnote.text.find(';', begin), footnote.text.size());
+      std::string tag = Upper(Trim(footnote.text.substr(begin, end - begin)));
+      begin = end + 1;
+      if (tag.empty()) continue;
+      if (!declared_.count(tag)) {
+        diagnostics.Warning(topic_message::kBuildTagUndeclared, topic_message::kBuildTagUndeclaredLevel,
+                            {topic.file, 0, topic.number, footnote.source_line},
+                            "build tag '" + tag + "' is not in [BUILDTAGS]");
+        continue;
+      }
+      tags.insert(tag);
+    }
+  }
+  return tags.empty() || !project_.build || project_.build->Holds(tags);
+}
+
 void SelectBuildTopics(const Project& project, HelpModel& model, Diagnostics& diagnostics) {
-  std::set<std::string> declared;
-  for (const ProjectName& tag : project.build_tags) declared.insert(Upper(tag.name));
+  BuildTagFilter filter(project);
   std::vector<Topic> kept;
   kept.reserve(model.topics.size());
-  for (Topic& topic : model.topics) {
-    std::set<std::string> tags;
-    for (const SourceText& footnote : topic.build_tags) {
-      // One footnote may give several tags, separated by ';'.
-      for (std::size_t begin = 0; begin <= footnote.text.size();) {
-        std::size_t end = std::min(footnote.text.find(';', begin), footnote.text.size());
-        std::string tag = Upper(Trim(footnote.text.substr(begin, end - begin)));
-        begin = end + 1;
-        if (tag.empty()) continue;
-        if (!declared.count(tag)) {
-          diagnostics.Warning(topic_message::kBuildTagUndeclared, topic_message::kBuildTagUndeclaredLevel,
-                              {topic.file, 0, topic.number, footnote.source_line},
-                              "build tag '" + tag + "' is not in [BUILDTAGS]");
-          continue;
-        }
-        tags.insert(tag);
-      }
-    }
-    if (tags.empty() || !project.build || project.build->Holds(tags)) kept.push_back(std::move(topic));
-  }
+  for (Topic& topic : model.topics)
+    if (filter.Keeps(topic, diagnostics)) kept.push_back(std::move(topic));
   model.topics = std::move(kept);
 }

@@ -1,7 +1,5 @@
 #include "help_compiler/picture_store.h"
 
-#include <set>
-
 #include "help_compiler/bmp_reader.h"
 #include "help_compiler/file_lookup.h"
 #include "help_compiler/picture_file.h"
@@ -40,57 +38,65 @@ std::string FindPicture(const Project& project, std::string_view name) {
   return FindProjectFile(folders, name);
 }
 
-PictureStore StorePictures(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
+void PictureCollector::Add(const Topic& topic, Diagnostics& diagnostics) {
   namespace tm = topic_message;
-  PictureStore store;
-  std::map<std::string, int> by_path;     // a file found under several names
-  std::map<std::string, int> by_content;  // identical files
-  std::map<std::string, std::string> problems;  // by name: why it is left out
-  std::set<std::pair<std::string, std::string>> told;  // (topic file, name)
-
   std::vector<PiecePlace> found;
-  for (const Topic& topic : model.topics) {
-    for (const PiecePlace& place : PlacesOf(topic, true, found)) {
-      const Inline& piece = topic.paragraphs[place.paragraph].content[place.piece];
-      std::string key = Lower(piece.text);
-      if (store.numbers.count(key)) continue;
-      if (!problems.count(key)) {
-        std::string path = FindPicture(project, piece.text);
-        std::string bytes;
-        std::string problem;
-        if (path.empty()) {
-          problem = "not found";
-        } else if (auto known = by_path.find(path); known != by_path.end()) {
-          store.numbers[key] = known->second;
-          continue;
-        } else if (!ReadWholeFile(path, bytes)) {
-          problem = "cannot be read";
+  for (const PiecePlace& place : PlacesOf(topic, true, found)) {
+    const Inline& piece = topic.paragraphs[place.paragraph].content[place.piece];
+    std::string key = Lower(piece.text);
+    if (store_.numbers.count(key)) continue;
+    if (!problems_.count(key)) {
+      std::string path = FindPicture(project_, piece.text);
+      std::string bytes;
+      std::string problem;
+      if (path.empty()) {
+        problem = "not found";
+      } else if (auto known = by_path_.find(path); known != by_path_.end()) {
+        store_.numbers[key] = known->second;
+        continue;
+      } else if (!ReadWholeFile(path, bytes)) {
+        problem = "cannot be read";
+      } else {
+        BmpResult bmp = ReadBmp(bytes);
+        if (!bmp.ok()) {
+          problem = "is not a picture this compiler reads (" + bmp.error + ")";
         } else {
-          BmpResult bmp = ReadBmp(bytes);
-          if (!bmp.ok()) {
-            problem = "is not a picture this compiler reads (" + bmp.error + ")";
-          } else {
-            auto same = by_content.find(bytes);
-            int number = same != by_content.end() ? same->second : static_cast<int>(store.files.size());
-            if (same == by_content.end()) {
-              store.files.push_back(PictureFileBytes(bmp.image));
-              by_content[bytes] = number;
-            }
-            by_path[path] = number;
-            store.numbers[key] = number;
-            continue;
+          auto same = by_content_.find(bytes);
+          int number = same != by_content_.end() ? same->second : static_cast<int>(store_.files.size());
+          if (same == by_content_.end()) {
+            store_.files.push_back(PictureFileBytes(bmp.image));
+            by_content_[bytes] = number;
           }
+          by_path_[path] = number;
+          store_.numbers[key] = number;
+          continue;
         }
-        problems[key] = problem;
       }
-      if (!told.insert({topic.file, key}).second) continue;
-      const std::string& problem = problems[key];
-      bool missing = problem == "not found";
-      diagnostics.Warning(missing ? tm::kPictureNotFound : tm::kPictureUnreadable,
-                          missing ? tm::kPictureNotFoundLevel : tm::kPictureUnreadableLevel,
-                          {topic.file, 0, topic.number, piece.source_line},
-                          "picture '" + piece.text + "' " + problem + ": left out");
+      problems_[key] = problem;
     }
+    if (!told_.insert({topic.file, key}).second) continue;
+    const std::string& problem = problems_[key];
+    bool missing = problem == "not found";
+    diagnostics.Warning(missing ? tm::kPictureNotFound : tm::kPictureUnreadable,
+                        missing ? tm::kPictureNotFoundLevel : tm::kPictureUnreadableLevel,
+                        {topic.file, 0, topic.number, piece.source_line},
+                        "picture '" + piece.text + "' " + problem + ": left out");
   }
-  return store;
+}
+
+PictureStore PictureCollector::NumbersFor(const std::vector<Topic>& topics) const {
+  PictureStore numbers;
+  std::vector<PiecePlace> found;
+  for (const Topic& topic : topics)
+    for (const PiecePlace& place : PlacesOf(topic, true, found)) {
+      std::string key = Lower(topic.paragraphs[place.paragraph].content[place.piece].text);
+      if (auto number = store_.numbers.find(key); number != store_.numbers.end()) numbers.numbers.insert(*number);
+    }
+  return numbers;
+}
+
+PictureStore StorePictures(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
+  PictureCollector pictures(project);
+  for (const Topic& topic : model.topics) pictures.Add(topic, diagnostics);
+  return std::move(pictures.store());
 }

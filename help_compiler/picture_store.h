@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,27 @@ struct PictureStore {
 // folders; without either, the project file's folder. Empty when not found.
 std::string FindPicture(const Project& project, std::string_view name);
 
-// Every picture of `model`; a picture that is missing or cannot be read is a
-// warning naming the topic file, the topic and the line, given once a topic
-// file, and is left out.
+// The pictures of topics given one after another: each found and read at
+// its first use; a picture that is missing or cannot be read is a warning
+// naming the topic file, the topic and the line, given once a topic file,
+// and is left out.
+class PictureCollector {
+ public:
+  explicit PictureCollector(const Project& project) : project_(project) {}
+  void Add(const Topic& topic, Diagnostics& diagnostics);
+  // The numbers of the pictures that `topics` place (no files), for a
+  // layout that runs while more pictures are added.
+  PictureStore NumbersFor(const std::vector<Topic>& topics) const;
+  PictureStore& store() { return store_; }
+
+ private:
+  const Project& project_;
+  PictureStore store_;
+  std::map<std::string, int> by_path_;     // a file found under several names
+  std::map<std::string, int> by_content_;  // identical files
+  std::map<std::string, std::string> problems_;  // by name: why it is left out
+  std::set<std::pair<std::string, std::string>> told_;  // (topic file, name)
+};
+
+// Every picture of `model`, as PictureCollector stores them.
 PictureStore StorePictures(const Project& project, const HelpModel& model, Diagnostics& diagnostics);
