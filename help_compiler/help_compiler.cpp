@@ -17,6 +17,7 @@
 
 #include "help_compiler/build_tags.h"
 #include "help_compiler/error_log.h"
+#include "help_compiler/help_file_builder.h"
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/phrase_table.h"
@@ -157,9 +158,39 @@ class FreedBehind {
   std::thread thread_;
 };
 
+// The sizes of the topic files together.
+std::size_t TopicBytes(const Project& project) {
+  std::size_t bytes = 0;
+  for (const ProjectName& file : project.topic_files) {
+    FileStamp stamp;
+    if (StampFile(file.path, stamp) && stamp.size > 0) bytes += static_cast<std::size_t>(stamp.size);
+  }
+  return bytes;
+}
+
+// Without phrases to choose from the whole text first, the topics are laid
+// out and freed as the reader finishes them.
+HelpFileImage BuildAsRead(const Project& project, Diagnostics& diagnostics) {
+  HelpModel model;
+  HelpFileBuilder builder(project, TopicBytes(project));
+  // Every topic file is read, even after an error, so that one run reports
+  // the problems of all of them.
+  for (const ProjectName& file : project.topic_files) {
+    ReadTopicFile(file.path, file.name, model, diagnostics, {}, [&](HelpModel& done) { builder.Take(done); });
+  }
+  if (diagnostics.ErrorCount() > 0) return {};
+  HeapGrowsInSmallSteps();
+  HelpFileImage image = builder.Finish(model.faces, diagnostics);
+  if (diagnostics.ErrorCount() == 0 && image.empty()) {
+    diagnostics.Error(pm::kCannotWrite, {}, "no help file was built");
+  }
+  return diagnostics.ErrorCount() > 0 ? HelpFileImage() : std::move(image);
+}
+
 // Reads the topic files and builds the help file; empty when an error
 // stopped it. The model is left to `freed` to free.
 HelpFileImage Build(const Project& project, Diagnostics& diagnostics, FreedBehind& freed) {
+  if (project.compression != Compression::High) return BuildAsRead(project, diagnostics);
   HelpModel model;
   // Every topic file is read, even after an error, so that one run reports
   // the problems of all of them.

@@ -1,0 +1,72 @@
+#include "help_compiler/help_file_builder.h"
+
+#include "help_compiler/help_file_writer.h"
+#include "help_compiler/name_resolution.h"
+#include "help_compiler/project_messages.h"
+
+namespace {
+
+std::vector<std::string> WindowNames(const Project& project) {
+  std::vector<std::string> names;
+  for (const WindowDefinition& window : project.windows) names.push_back(window.name);
+  return names;
+}
+
+TopicLayoutOptions LayoutOptions(const Project& project, const std::vector<std::string>& windows,
+                                 std::size_t topic_bytes) {
+  TopicLayoutOptions options;
+  options.coding = project.compression == Compression::None ? TopicBlockCoding::Raw : TopicBlockCoding::Lz77;
+  options.windows = &windows;
+  // The raw stream is about as large as the topic files; room that is
+  // never filled costs address space only.
+  options.expected_size = topic_bytes + topic_bytes / 2 + (64 << 10);
+  return options;
+}
+
+void AddMessages(const Diagnostics& from, Diagnostics& to) {
+  for (const Message& m : from.Messages()) {
+    if (m.message_class == MessageClass::Error) to.Error(m.number, m.place, m.text);
+    else to.Warning(m.number, m.level, m.place, m.text);
+  }
+}
+
+}  // namespace
+
+HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes)
+    : project_(project),
+      windows_(WindowNames(project)),
+      tags_(project),
+      pictures_(project),
+      layout_(LayoutOptions(project, windows_, topic_bytes)) {
+  tag_messages_.SetWarningLevel(project.warning_level);
+  picture_messages_.SetWarningLevel(project.warning_level);
+}
+
+void HelpFileBuilder::Take(HelpModel& model) {
+  std::vector<Topic> kept;
+  kept.reserve(model.topics.size());
+  for (Topic& topic : model.topics) {
+    if (!tags_.Keeps(topic, tag_messages_)) continue;
+    facts_.Add(topic);
+    pictures_.Add(topic, picture_messages_);
+    kept.push_back(std::move(topic));
+  }
+  model.topics.clear();
+  if (kept.empty()) return;
+  auto numbers = std::make_shared<PictureStore>(pictures_.NumbersFor(kept));
+  layout_.Add(std::move(kept), model.faces, std::move(numbers));
+}
+
+HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, Diagnostics& diagnostics) {
+  AddMessages(tag_messages_, diagnostics);
+  if (facts_.size() == 0) {
+    // A help file needs a topic to show: viewers refuse one without.
+    diagnostics.Error(project_message::kNoTopics, {},
+                      "no topic to build: the topic files hold none, or BUILD= leaves none");
+    return {};
+  }
+  Resolution names = ResolveNames(project_, facts_, diagnostics);
+  AddMessages(picture_messages_, diagnostics);
+  TopicLayout layout = layout_.Finish(names.browse, faces);
+  return WriteHelpFileImage(project_, faces, facts_, names, pictures_.store(), layout, {}, diagnostics);
+}
