@@ -38,6 +38,7 @@ class TopicFacts {
     std::uint32_t target = 0;
     int source_line = 0;
   };
+  // A topic's entries of one list; valid until the next Add.
   template <typename T>
   struct Range {
     const T* first;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ struct ResolutionCase {
   std::vector<std::string> windows;
   std::string messages;
 };
+
+void PrintTo(const ResolutionCase& c, std::ostream* out) { *out << c.what; }
 
 class FactsResolutionTest : public ::testing::TestWithParam<ResolutionCase> {};
 
