@@ -9,6 +9,7 @@
 #include "help_compiler/baggage.h"
 #include "help_compiler/font_options.h"
 #include "help_compiler/help_container.h"
+#include "help_compiler/index_files.h"
 #include "help_compiler/internal_files.h"
 #include "help_compiler/name_resolution.h"
 #include "help_compiler/phrase_table.h"
@@ -33,21 +34,6 @@ void ReturnFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
-}
-
-// What the files after |TOPIC read of each topic: its title, keywords and
-// letter keywords, copied on this thread, apart from the pieces of text
-// they were made among, so that the room of those goes back whole as the
-// topics are laid out and freed.
-std::vector<Topic> KeptForIndexes(const HelpModel& model) {
-  std::vector<Topic> kept(model.topics.size());
-  for (std::size_t t = 0; t < kept.size(); ++t) {
-    const Topic& topic = model.topics[t];
-    kept[t].title = topic.title;
-    kept[t].keywords = topic.keywords;
-    kept[t].letter_keywords = topic.letter_keywords;
-  }
-  return kept;
 }
 
 HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpModel* freed,
@@ -90,7 +76,10 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpMod
                       "no topic to build: the topic files hold none, or BUILD= leaves none");
     return {};
   }
-  Resolution names = ResolveNames(project, model, diagnostics);
+  // What the files after |TOPIC read of the topics, apart from them, so
+  // that the topics may be freed as they are laid out.
+  TopicFacts facts = FactsOf(model);
+  Resolution names = ResolveNames(project, facts, diagnostics);
   bool lz77 = project.compression != Compression::None;
   std::vector<std::string> windows;
   for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
@@ -100,9 +89,7 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpMod
   PictureStore pictures = StorePictures(project, model, diagnostics);
   TopicLayout layout;
   if (freed != nullptr && !coded) {
-    std::vector<Topic> kept = KeptForIndexes(model);
     layout = LayOutTopicsFreeingTopics(*freed, names.browse, diagnostics, coding, 0, &windows, &pictures);
-    freed->topics = std::move(kept);
   } else {
     layout = LayOutTopics(model, names.browse, diagnostics, coding, 0, coded ? &encoder : nullptr,
                           &windows, &pictures);
@@ -168,33 +155,7 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpMod
   for (const ResolvedMapNumber& m : names.map) map.push_back({m.number, offset_of(m.topic)});
   files["|CTXOMAP"] = ContextMapFile(map);
 
-  std::vector<TitleEntry> titles;
-  std::vector<KeywordUse> keywords;
-  for (std::size_t t = 0; t < model.topics.size(); ++t) {
-    const Topic& topic = model.topics[t];
-    titles.push_back({layout.topic_offsets[t], topic.title ? topic.title->text : ""});
-    for (const SourceText& keyword : topic.keywords) keywords.push_back({keyword.text, layout.topic_offsets[t]});
-  }
-  files["|TTLBTREE"] = TitleFile(titles);
-  // MULTIKEY tables: the same three files as K's, named by their letter.
-  for (const MultiKey& table : project.multikeys) {
-    std::vector<KeywordUse> uses;
-    for (std::size_t t = 0; t < model.topics.size(); ++t)
-      for (const auto& [letter, keyword] : model.topics[t].letter_keywords)
-        if (letter == table.letter) uses.push_back({keyword.text, layout.topic_offsets[t]});
-    if (uses.empty()) continue;
-    KeywordFiles kw = KeywordFilesFor(uses);
-    std::string prefix = std::string("|") + table.letter;
-    files[prefix + "WBTREE"] = std::move(kw.btree);
-    files[prefix + "WDATA"] = std::move(kw.data);
-    files[prefix + "WMAP"] = std::move(kw.map);
-  }
-  if (!keywords.empty()) {
-    KeywordFiles kw = KeywordFilesFor(keywords);
-    files["|KWBTREE"] = std::move(kw.btree);
-    files["|KWDATA"] = std::move(kw.data);
-    files["|KWMAP"] = std::move(kw.map);
-  }
+  AddIndexFiles(project, facts, layout.topic_offsets, files);
   return HelpFileImage(std::move(files), std::move(pieced));
 }
 

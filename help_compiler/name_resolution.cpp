@@ -86,18 +86,14 @@ std::uint64_t OrderPrefix(std::string_view order) {
   return prefix;
 }
 
-// The topics' footnotes lie apart in memory, each a wait for it when the
-// topics are walked: the walks ask for those of a topic this far ahead.
-constexpr std::size_t kLookAhead = 8;
-
-MessagePlace TopicPlace(const Topic& topic, int source_line) {
-  return {topic.file, 0, topic.number, source_line ? source_line : topic.source_line};
+MessagePlace TopicPlace(const TopicFacts& facts, std::size_t t, int source_line) {
+  return {facts.File(t), 0, facts.Number(t), source_line ? source_line : facts.SourceLine(t)};
 }
 
 class Resolver {
  public:
-  Resolver(const Project& project, const HelpModel& model, Diagnostics& diagnostics)
-      : project_(project), model_(model), diagnostics_(diagnostics), defined_(NameCount()) {}
+  Resolver(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics)
+      : project_(project), facts_(facts), diagnostics_(diagnostics), defined_(NameCount()) {}
 
   Resolution Run() {
     DefineContextStrings();
@@ -112,9 +108,7 @@ class Resolver {
  private:
   // The names that may be defined: context strings and aliases.
   std::size_t NameCount() const {
-    std::size_t names = project_.aliases.size();
-    for (const Topic& topic : model_.topics) names += topic.context_strings.size();
-    return names;
+    return project_.aliases.size() + facts_.ContextCount();
   }
 
   // A name's topic, or -1.
@@ -127,16 +121,16 @@ class Resolver {
   // Adds `name` for `topic`; reports at place() and returns false when it
   // cannot be.
   template <typename Place>
-  bool Define(const std::string& name, int topic, const Place& place) {
+  bool Define(std::string_view name, int topic, const Place& place) {
     using namespace topic_message;
     if (name.size() > kMaxContextLength) {
       diagnostics_.Warning(kContextTooLong, kContextTooLongLevel, place(),
-                           "context string longer than 255 characters: '" + name.substr(0, 32) + "...'");
+                           "context string longer than 255 characters: '" + std::string(name.substr(0, 32)) + "...'");
       return false;
     }
     if (!IsValidContextString(name)) {
       diagnostics_.Warning(kContextInvalid, kContextInvalidLevel, place(),
-                           "invalid context string '" + name + "'");
+                           "invalid context string '" + std::string(name) + "'");
       return false;
     }
     std::int32_t hash = ContextHash(name);
@@ -144,10 +138,10 @@ class Resolver {
     if (!added) {
       if (EqualIgnoringCase(defined_.Name(*slot), name))
         diagnostics_.Warning(kContextRepeated, kContextRepeatedLevel, place(),
-                             "context string '" + name + "' already used");
+                             "context string '" + std::string(name) + "' already used");
       else
         diagnostics_.Warning(kHashConflict, kHashConflictLevel, place(),
-                             "hash conflict between '" + std::string(defined_.Name(*slot)) + "' and '" + name + "'");
+                             "hash conflict between '" + std::string(defined_.Name(*slot)) + "' and '" + std::string(name) + "'");
       return false;
     }
     result_.contexts.push_back({hash, topic});
@@ -155,13 +149,10 @@ class Resolver {
   }
 
   void DefineContextStrings() {
-    const std::vector<Topic>& topics = model_.topics;
-    for (std::size_t t = 0; t < topics.size(); ++t) {
-      if (t + kLookAhead < topics.size()) __builtin_prefetch(topics[t + kLookAhead].context_strings.data());
-      const Topic& topic = topics[t];
-      for (const SourceText& context : topic.context_strings)
-        Define(context.text, static_cast<int>(t), [&] { return TopicPlace(topic, context.source_line); });
-    }
+    for (std::size_t t = 0; t < facts_.size(); ++t)
+      for (const TopicFacts::Context& context : facts_.Contexts(t))
+        Define(facts_.Text(context.text), static_cast<int>(t),
+               [&] { return TopicPlace(facts_, t, context.source_line); });
   }
 
   void DefineAliases() {
@@ -178,25 +169,27 @@ class Resolver {
     }
   }
 
-  // The jumps and pop-ups, by the places the topic keeps of them.
+  // The jumps and pop-ups.
   void CheckHotspots() {
-    std::vector<PiecePlace> found;
-    for (const Topic& topic : model_.topics)
-      for (const PiecePlace& place : PlacesOf(topic, false, found)) {
-        const Inline& piece = topic.paragraphs[place.paragraph].content[place.piece];
-        if (!piece.window().empty() && piece.file().empty() && !HasWindow(piece.window()))
+    for (std::size_t t = 0; t < facts_.size(); ++t)
+      for (const TopicFacts::Hotspot& hotspot : facts_.Hotspots(t)) {
+        std::string_view text = facts_.Text(hotspot.text);
+        std::string_view window = facts_.Window(hotspot);
+        std::string_view file = facts_.HotspotFile(hotspot);
+        if (!window.empty() && file.empty() && !HasWindow(window))
           diagnostics_.Warning(topic_message::kWindowUnknown, topic_message::kWindowUnknownLevel,
-                               TopicPlace(topic, piece.source_line),
-                               "window '" + piece.window() + "' of '" + piece.text + "' is not in [WINDOWS]");
+                               TopicPlace(facts_, t, hotspot.source_line),
+                               "window '" + std::string(window) + "' of '" + std::string(text) +
+                                   "' is not in [WINDOWS]");
         // Topics of other help files are that file's concern.
-        if (!piece.file().empty() || Find(piece.text) >= 0) continue;
+        if (!file.empty() || Find(text) >= 0) continue;
         diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
-                             TopicPlace(topic, piece.source_line),
-                             "unresolved jump or pop-up '" + piece.text + "'");
+                             TopicPlace(facts_, t, hotspot.source_line),
+                             "unresolved jump or pop-up '" + std::string(text) + "'");
       }
   }
 
-  bool HasWindow(const std::string& name) const {
+  bool HasWindow(std::string_view name) const {
     for (const WindowDefinition& window : project_.windows)
       if (EqualIgnoringCase(window.name, name)) return true;
     return false;
@@ -231,7 +224,7 @@ class Resolver {
   // "name:order" puts a topic into sequence `name`; a footnote without a
   // colon into the sequence without a name. A topic keeps its first one.
   void LinkBrowseSequences() {
-    std::size_t n = model_.topics.size();
+    std::size_t n = facts_.size();
     result_.browse.previous.assign(n, -1);
     result_.browse.next.assign(n, -1);
     struct Step {
@@ -246,10 +239,8 @@ class Resolver {
     // not matter.
     std::unordered_map<std::string_view, std::vector<Step>> sequences;
     for (std::size_t t = 0; t < n; ++t) {
-      if (t + kLookAhead < n) __builtin_prefetch(model_.topics[t + kLookAhead].browse.data());
-      const Topic& topic = model_.topics[t];
-      if (topic.browse.empty()) continue;
-      std::string_view value = topic.browse.front().text;
+      std::string_view value;
+      if (!facts_.Browse(t, value)) continue;
       std::size_t colon = value.find(':');
       std::string_view name = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
       std::string_view order = colon == std::string_view::npos ? value : value.substr(colon + 1);
@@ -265,7 +256,7 @@ class Resolver {
   }
 
   const Project& project_;
-  const HelpModel& model_;
+  const TopicFacts& facts_;
   Diagnostics& diagnostics_;
   DefinitionTable defined_;
   Resolution result_;
@@ -273,6 +264,10 @@ class Resolver {
 
 }  // namespace
 
+Resolution ResolveNames(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics) {
+  return Resolver(project, facts, diagnostics).Run();
+}
+
 Resolution ResolveNames(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
-  return Resolver(project, model, diagnostics).Run();
+  return ResolveNames(project, FactsOf(model), diagnostics);
 }

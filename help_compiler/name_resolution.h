@@ -9,6 +9,7 @@
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/project.h"
+#include "help_compiler/topic_facts.h"
 #include "help_compiler/topic_layout.h"
 
 struct ResolvedContext {
@@ -28,4 +29,6 @@ struct Resolution {
   BrowseLinks browse;
 };
 
+Resolution ResolveNames(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics);
+// The same for the facts of `model`'s topics.
 Resolution ResolveNames(const Project& project, const HelpModel& model, Diagnostics& diagnostics);

@@ -1,0 +1,33 @@
+#include "help_compiler/index_files.h"
+
+#include "help_compiler/internal_files.h"
+
+void AddIndexFiles(const Project& project, const TopicFacts& facts, const std::vector<std::uint32_t>& topic_offsets,
+                   std::map<std::string, std::string>& files) {
+  std::vector<TitleEntry> titles;
+  std::vector<KeywordUse> keywords;
+  for (std::size_t t = 0; t < facts.size(); ++t) {
+    titles.push_back({topic_offsets[t], std::string(facts.Title(t))});
+    for (const TopicFacts::TextRef& keyword : facts.Keywords(t))
+      keywords.push_back({std::string(facts.Text(keyword)), topic_offsets[t]});
+  }
+  files["|TTLBTREE"] = TitleFile(titles);
+  for (const MultiKey& table : project.multikeys) {
+    std::vector<KeywordUse> uses;
+    for (std::size_t t = 0; t < facts.size(); ++t)
+      for (const TopicFacts::LetterKeyword& keyword : facts.LetterKeywords(t))
+        if (keyword.letter == table.letter) uses.push_back({std::string(facts.Text(keyword.text)), topic_offsets[t]});
+    if (uses.empty()) continue;
+    KeywordFiles kw = KeywordFilesFor(uses);
+    std::string prefix = std::string("|") + table.letter;
+    files[prefix + "WBTREE"] = std::move(kw.btree);
+    files[prefix + "WDATA"] = std::move(kw.data);
+    files[prefix + "WMAP"] = std::move(kw.map);
+  }
+  if (!keywords.empty()) {
+    KeywordFiles kw = KeywordFilesFor(keywords);
+    files["|KWBTREE"] = std::move(kw.btree);
+    files["|KWDATA"] = std::move(kw.data);
+    files["|KWMAP"] = std::move(kw.map);
+  }
+}
