@@ -94,35 +94,45 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpMod
     layout = LayOutTopics(model, names.browse, diagnostics, coding, 0, coded ? &encoder : nullptr,
                           &windows, &pictures);
   }
-  ReturnFreedMemory();
-  std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
-  std::string option_records = OptionSystemRecords(project, diagnostics);
-  if (diagnostics.ErrorCount() > 0) return {};
-  if (!FontFileFits(model.faces.size(), layout.fonts.size())) {
-    diagnostics.Error(topic_message::kBeyondLimits, {},
-                      "the topic files use " + std::to_string(model.faces.size()) + " fonts in " +
-                          std::to_string(layout.fonts.size()) +
-                          " combinations, more than a help file can hold");
-    return {};
-  }
-  // Raw blocks are written from the layout's stream as it is; LZ77 ones
-  // (and phrase-coded ones, which may be compared) from a copy.
-  bool topic_copied = lz77 || coded;
-  std::map<std::string, PiecedFile> pieced;
-  std::string topic_file = topic_copied ? TopicFile(layout) : std::string();
-  std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
   if (coded && layout.stream.size() < kComparedBelow) {
     // In a small file the phrases may cost more than they save: then it is
     // written with LZ77 alone.
     Diagnostics again;
     TopicLayout plain = LayOutTopics(model, names.browse, again, coding, 0, nullptr, &windows, &pictures);
-    std::string plain_file = TopicFile(plain);
-    if (plain_file.size() <= topic_file.size() + phrases_file.size() + kInternalFileHeader) {
+    if (TopicFile(plain).size() <= TopicFile(layout).size() + PhrasesFile(phrases).size() + kInternalFileHeader) {
       layout = std::move(plain);
-      topic_file = std::move(plain_file);
       coded = false;
     }
   }
+  ReturnFreedMemory();
+  return WriteHelpFileImage(project, model.faces, facts, names, pictures, layout,
+                            coded ? phrases : std::vector<std::string>(), diagnostics);
+}
+
+}  // namespace
+
+HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontFace>& faces,
+                                 const TopicFacts& facts, const Resolution& names, PictureStore& pictures,
+                                 TopicLayout& layout, const std::vector<std::string>& phrases,
+                                 Diagnostics& diagnostics) {
+  bool lz77 = project.compression != Compression::None;
+  bool coded = !phrases.empty();
+  std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
+  std::string option_records = OptionSystemRecords(project, diagnostics);
+  if (diagnostics.ErrorCount() > 0) return {};
+  if (!FontFileFits(faces.size(), layout.fonts.size())) {
+    diagnostics.Error(topic_message::kBeyondLimits, {},
+                      "the topic files use " + std::to_string(faces.size()) + " fonts in " +
+                          std::to_string(layout.fonts.size()) +
+                          " combinations, more than a help file can hold");
+    return {};
+  }
+  // Raw blocks are written from the layout's stream as it is; LZ77 ones
+  // from their codes.
+  bool topic_copied = lz77 || coded;
+  std::map<std::string, PiecedFile> pieced;
+  std::string topic_file = topic_copied ? TopicFile(layout) : std::string();
+  std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
 
   auto offset_of = [&](int topic) {
     return topic >= 0 && static_cast<std::size_t>(topic) < layout.topic_offsets.size()
@@ -136,7 +146,7 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpMod
   // What the blocks held is in |TOPIC now.
   layout.stream = std::string();
   layout.blocks = std::vector<TopicBlock>();
-  files["|FONT"] = FontFile(ForcedFaces(project, model.faces), MappedFontSizes(project, layout.fonts));
+  files["|FONT"] = FontFile(ForcedFaces(project, faces), MappedFontSizes(project, layout.fonts));
   if (coded) files["|Phrases"] = std::move(phrases_file);
   for (std::size_t n = 0; n < pictures.files.size(); ++n) files["|bm" + std::to_string(n)] = std::move(pictures.files[n]);
 
@@ -158,5 +168,3 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpMod
   AddIndexFiles(project, facts, layout.topic_offsets, files);
   return HelpFileImage(std::move(files), std::move(pieced));
 }
-
-}  // namespace

@@ -9,7 +9,11 @@
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_container.h"
 #include "help_compiler/help_model.h"
+#include "help_compiler/name_resolution.h"
+#include "help_compiler/picture_store.h"
 #include "help_compiler/project.h"
+#include "help_compiler/topic_facts.h"
+#include "help_compiler/topic_layout.h"
 
 // The help file's bytes; empty when an error stopped it (it was reported).
 // With COMPRESS=HIGH the phrases are chosen from the model.
@@ -32,3 +36,11 @@ HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
 HelpFileImage BuildHelpFileImageFreeingText(const Project& project, HelpModel& model,
                                             const std::vector<std::string>& phrases,
                                             Diagnostics& diagnostics);
+
+// The files of the help file from its laid-out topics: the pictures' files
+// and the layout's blocks are taken from them. `phrases` when the text was
+// phrase-coded with them. Empty when an error stopped it.
+HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontFace>& faces,
+                                 const TopicFacts& facts, const Resolution& names, PictureStore& pictures,
+                                 TopicLayout& layout, const std::vector<std::string>& phrases,
+                                 Diagnostics& diagnostics);

@@ -629,9 +629,9 @@ void PatchRecords(const std::vector<Record>& records, const BrowseLinks& browse,
 
 // Sets patched bytes in the LZ77 codes of the blocks, where they are
 // literals, without the stream they were cut from. The values come from
-// the last record to the first, each within its record's first 45 bytes:
-// a record's values fall in the block it starts in and the next, so a
-// block is complete once the records come from two blocks before it.
+// the last record to the first, each within its record's first 49 bytes,
+// so they fall in the block the record starts in or the next: the values
+// of blocks two or more after are written out, to hold few at a time.
 class CodePatcher {
  public:
   CodePatcher(std::vector<BlockSpan>& blocks, const Positions& positions)
@@ -640,8 +640,7 @@ class CodePatcher {
 
   void operator()(std::size_t at, std::uint32_t value) {
     std::size_t block = positions_.BlockOf(at);
-    if (block + 2 <= lowest_) Flush(block + 2);
-    lowest_ = std::min(lowest_, block);
+    Flush(block + 2);
     for (std::size_t i = 0; i < 4; ++i, ++at) {
       if (at >= blocks_[block].end) ++block;
       pending_[block].push_back({static_cast<std::uint32_t>(at - blocks_[block].start),
@@ -660,7 +659,6 @@ class CodePatcher {
 
   std::vector<BlockSpan>& blocks_;
   const Positions& positions_;
-  std::size_t lowest_ = SIZE_MAX;
   std::map<std::size_t, std::vector<std::pair<std::uint32_t, std::uint8_t>>> pending_;
 };
 
