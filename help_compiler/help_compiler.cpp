@@ -45,8 +45,16 @@ constexpr int kUsageError = 2;
 // for one another.
 void HeapGrowsInLargeSteps() {
 #if defined(__GLIBC__)
-  static bool done = [] { return mallopt(M_TOP_PAD, 64 << 20) == 1; }();
-  (void)done;
+  mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
+
+// Topics laid out as they are read are freed about as fast as they are
+// made, so the heaps hardly grow: they keep glibc's usual 128 KB unused at
+// their tops rather than 64 MB, and give back what is freed above that.
+void HeapGrowsInUsualSteps() {
+#if defined(__GLIBC__)
+  mallopt(M_TOP_PAD, 128 << 10);
 #endif
 }
 
@@ -171,12 +179,16 @@ std::size_t TopicBytes(const Project& project) {
 // Without phrases to choose from the whole text first, the topics are laid
 // out and freed as the reader finishes them.
 HelpFileImage BuildAsRead(const Project& project, Diagnostics& diagnostics) {
+  HeapGrowsInUsualSteps();
   HelpModel model;
   HelpFileBuilder builder(project, TopicBytes(project));
+  // Smaller chunks than a whole read's: fewer topics under way at once.
+  TopicFileReading reading;
+  reading.chunk_size = 256 << 10;
   // Every topic file is read, even after an error, so that one run reports
   // the problems of all of them.
   for (const ProjectName& file : project.topic_files) {
-    ReadTopicFile(file.path, file.name, model, diagnostics, {}, [&](HelpModel& done) { builder.Take(done); });
+    ReadTopicFile(file.path, file.name, model, diagnostics, reading, [&](HelpModel& done) { builder.Take(done); });
   }
   if (diagnostics.ErrorCount() > 0) return {};
   HeapGrowsInSmallSteps();

@@ -199,7 +199,7 @@ class TopicFileReader {
   // Chunks read ahead of the one joined next, at most, for each thread:
   // enough to keep the threads busy, few enough that a reader told of the
   // topics as they are joined holds no more than a few chunks of them.
-  static constexpr std::size_t kChunksAheadPerThread = 2;
+  static constexpr std::size_t kChunksAheadPerThread = 1;
 
   void TellTopicsDone() {
     if (*topics_done_ && !model_->topics.empty()) (*topics_done_)(*model_);

@@ -40,12 +40,13 @@ constexpr std::size_t kHeaderScroll = kLinkHeader + 20;
 constexpr std::size_t kHeaderNextTopic = kLinkHeader + 24;
 
 // A record's bytes stand in the stream of block bodies, from `at`.
+// (24 bytes: a large file has hundreds of thousands.)
 struct Record {
   std::size_t at = 0;
   std::uint32_t size = 0;
-  bool header = false;
   int topic = -1;          // the topic it belongs to; -1 for the closing header
   std::uint32_t characters = 0;  // TopicLength of a text record
+  bool header = false;
   bool non_scrolling = false;    // a paragraph of the topic's non-scrolling region
 };
 
@@ -813,14 +814,9 @@ class TopicLayoutBuilder::Impl {
       std::size_t to = stream_base_ + stream_.size();
       spans = CutBlocks(std::string_view(stream_).substr(from - stream_base_), from, to,
                         records_.data() + piece_start_, records_.size() - piece_start_, true);
-      std::vector<BlockSpan> all;
-      for (std::unique_ptr<StreamPiece>& piece : pieces_) {
-        if (piece->done.valid()) piece->done.get();
-        for (BlockSpan& block : piece->blocks) all.push_back(std::move(block));
-      }
-      pieces_.clear();
-      for (BlockSpan& block : spans) all.push_back(std::move(block));
-      spans = std::move(all);
+      while (!pieces_.empty()) SettleFirstPiece();
+      for (BlockSpan& block : spans) blocks_.push_back(std::move(block));
+      spans = std::move(blocks_);
     } else {
       spans = CutBlocks(stream_, 0, stream_.size(), records_.data(), records_.size(), false);
     }
@@ -850,6 +846,10 @@ class TopicLayoutBuilder::Impl {
       for (std::size_t b = 0; b < spans.size(); ++b) layout.blocks[b].code = std::move(spans[b].code);
     if (stream_kept) layout.stream = std::move(stream_);
     layout.fonts = std::move(font_descriptors_);
+    // What the layout was made from goes before the files that follow it
+    // are made.
+    records_ = std::vector<Record>();
+    header_of_topic_ = std::vector<std::size_t>();
     return layout;
   }
 
@@ -864,7 +864,6 @@ class TopicLayoutBuilder::Impl {
     std::unique_ptr<TopicRun> run = std::move(runs_.front());
     runs_.pop_front();
     if (run->done.valid()) run->done.get();
-    bool freed = run->owned != nullptr;
     run->owned.reset();
     std::size_t base = stream_base_ + stream_.size();
     stream_ += run->stream;
@@ -884,11 +883,6 @@ class TopicLayoutBuilder::Impl {
       record.at += base;
       AddRecord(record);
     }
-#if defined(__GLIBC__)
-    // The topics freed so far lie among other pieces, where the runs'
-    // streams do not fit: their room goes back to the system.
-    if (freed && ++freed_runs_ % 8 == 0) malloc_trim(0);
-#endif
   }
 
   // An LZ77 piece ends before a topic header that follows a text record,
@@ -922,6 +916,22 @@ class TopicLayoutBuilder::Impl {
     if (queue_) piece->done = queue_->Submit(cut);
     else cut();
     pieces_.push_back(std::move(piece));
+    while (!pieces_.empty() && (!pieces_.front()->done.valid() || Ready(pieces_.front()->done)))
+      SettleFirstPiece();
+  }
+
+  // The blocks of the first piece, once cut, join the others. Their codes
+  // are copied here, one after another: made among the workers' passing
+  // allocations, they would hold those heaps' pages for the rest of the
+  // build.
+  void SettleFirstPiece() {
+    std::unique_ptr<StreamPiece> piece = std::move(pieces_.front());
+    pieces_.pop_front();
+    if (piece->done.valid()) piece->done.get();
+    for (BlockSpan& block : piece->blocks) {
+      block.code = std::string(block.code);
+      blocks_.push_back(std::move(block));
+    }
   }
 
   TopicLayoutOptions options_;
@@ -937,8 +947,8 @@ class TopicLayoutBuilder::Impl {
   std::vector<FontDescriptor> font_descriptors_;
   FontTable fonts_;
   std::size_t piece_start_ = 0;  // the record the LZ77 piece under way starts at
-  std::deque<std::unique_ptr<StreamPiece>> pieces_;
-  std::size_t freed_runs_ = 0;
+  std::deque<std::unique_ptr<StreamPiece>> pieces_;  // being cut, in order
+  std::vector<BlockSpan> blocks_;  // of the pieces cut so far
   std::unique_ptr<WorkQueue> queue_;
 };
 
