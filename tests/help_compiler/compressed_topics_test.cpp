@@ -173,6 +173,19 @@ TEST(CompressedTopicsTest, TheSameBytesWithAnyNumberOfThreads) {
         EXPECT_TRUE(topic.paragraphs.empty());
         EXPECT_FALSE(topic.title);
       }
+      // Nor does giving the topics a few at a time, as a reader finishes
+      // them.
+      for (std::size_t batch : {1u, 7u, 300u}) {
+        TopicLayoutBuilder builder({coding, threads, nullptr, nullptr, false, 0});
+        for (std::size_t t = 0; t < model.topics.size(); t += batch) {
+          auto end = model.topics.begin() + static_cast<std::ptrdiff_t>(std::min(t + batch, model.topics.size()));
+          builder.Add(std::vector<Topic>(model.topics.begin() + static_cast<std::ptrdiff_t>(t), end), model.faces,
+                      nullptr);
+        }
+        TopicLayout given = builder.Finish(browse, model.faces);
+        EXPECT_EQ(TopicFile(given), one_file) << batch << " topics at a time";
+        EXPECT_EQ(given.topic_offsets, one.topic_offsets);
+      }
     }
   }
 }
