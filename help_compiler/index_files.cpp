@@ -4,14 +4,14 @@
 
 void AddIndexFiles(const Project& project, const TopicFacts& facts, const std::vector<std::uint32_t>& topic_offsets,
                    std::map<std::string, std::string>& files) {
-  std::vector<TitleEntry> titles;
-  std::vector<KeywordUse> keywords;
-  for (std::size_t t = 0; t < facts.size(); ++t) {
-    titles.push_back({topic_offsets[t], std::string(facts.Title(t))});
-    for (const TopicFacts::TextRef& keyword : facts.Keywords(t))
-      keywords.push_back({std::string(facts.Text(keyword)), topic_offsets[t]});
+  // Each file's entries are copies of the facts' texts: made one file at a
+  // time, so that they are not all held at once.
+  {
+    std::vector<TitleEntry> titles;
+    titles.reserve(facts.size());
+    for (std::size_t t = 0; t < facts.size(); ++t) titles.push_back({topic_offsets[t], std::string(facts.Title(t))});
+    files["|TTLBTREE"] = TitleFile(titles);
   }
-  files["|TTLBTREE"] = TitleFile(titles);
   for (const MultiKey& table : project.multikeys) {
     std::vector<KeywordUse> uses;
     for (std::size_t t = 0; t < facts.size(); ++t)
@@ -24,6 +24,10 @@ void AddIndexFiles(const Project& project, const TopicFacts& facts, const std::v
     files[prefix + "WDATA"] = std::move(kw.data);
     files[prefix + "WMAP"] = std::move(kw.map);
   }
+  std::vector<KeywordUse> keywords;
+  for (std::size_t t = 0; t < facts.size(); ++t)
+    for (const TopicFacts::TextRef& keyword : facts.Keywords(t))
+      keywords.push_back({std::string(facts.Text(keyword)), topic_offsets[t]});
   if (!keywords.empty()) {
     KeywordFiles kw = KeywordFilesFor(keywords);
     files["|KWBTREE"] = std::move(kw.btree);

@@ -690,6 +690,9 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
 // Runs have at least this many topics (a small file is one run).
 constexpr std::size_t kTopicsPerRun = 64;
 
+// Freed topics go back to the system after this much more of the stream.
+constexpr std::size_t kTrimEvery = std::size_t{16} << 20;
+
 // A run of topics laid out on its own: its records in a stream of their
 // own, the index of each topic's header among them, and its font numbers:
 // its own, in `fonts`, standing at `font_uses` of the stream.
@@ -864,6 +867,7 @@ class TopicLayoutBuilder::Impl {
     std::unique_ptr<TopicRun> run = std::move(runs_.front());
     runs_.pop_front();
     if (run->done.valid()) run->done.get();
+    bool run_owned = run->owned != nullptr;
     run->owned.reset();
     std::size_t base = stream_base_ + stream_.size();
     stream_ += run->stream;
@@ -883,6 +887,14 @@ class TopicLayoutBuilder::Impl {
       record.at += base;
       AddRecord(record);
     }
+#if defined(__GLIBC__)
+    // The room of the topics laid out so far lies among the pieces of
+    // those still read: every so often it goes back to the system.
+    if (run_owned && base >= trimmed_at_ + kTrimEvery) {
+      malloc_trim(0);
+      trimmed_at_ = base;
+    }
+#endif
   }
 
   // An LZ77 piece ends before a topic header that follows a text record,
@@ -949,6 +961,7 @@ class TopicLayoutBuilder::Impl {
   std::size_t piece_start_ = 0;  // the record the LZ77 piece under way starts at
   std::deque<std::unique_ptr<StreamPiece>> pieces_;  // being cut, in order
   std::vector<BlockSpan> blocks_;  // of the pieces cut so far
+  std::size_t trimmed_at_ = 0;  // the stream's size at the last trim
   std::unique_ptr<WorkQueue> queue_;
 };
 
