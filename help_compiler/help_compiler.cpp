@@ -12,8 +12,6 @@
 #include <vector>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <thread>
 
 #include "help_compiler/build_tags.h"
 #include "help_compiler/error_log.h"
@@ -29,7 +27,6 @@
 #include "help_compiler/topic_file_reader.h"
 #include "platform/os/files.h"
 #include "platform/os/program_name.h"
-#include "platform/os/threads.h"
 
 namespace pm = project_message;
 
@@ -37,13 +34,12 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-// The topic files are read on several threads, each making millions of
-// small pieces of the model. glibc grows a thread's heap a few pages at a
-// time, and each step takes the lock of the address space that every page
-// fault of the other threads takes too: with room asked for in steps of
-// 64 MB (address space, used only as it is filled) they no longer wait
-// for one another.
-void HeapGrowsInLargeSteps() {
+// The main thread's heap takes 64 MB of address space at once, used only
+// as it is filled: what that thread keeps through the build (the facts of
+// the topics, the layout's records and LZ77 codes) then lies together
+// instead of among the project's passing allocations (at 50 MB, 6 MB less
+// at the peak at COMPRESS=0, 18 MB less at MEDIUM).
+void HeapStartsLarge() {
 #if defined(__GLIBC__)
   mallopt(M_TOP_PAD, 64 << 20);
 #endif
@@ -129,42 +125,22 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 }
 
 // With phrase compression: the phrases of the earlier build when
-// OLDKEYPHRASE asks for them and its phrase file is there, else new ones.
-std::vector<std::string> PhrasesFor(const Project& project, const HelpModel& model,
-                                    bool& reused, Diagnostics& diagnostics) {
-  reused = false;
-  if (project.compression != Compression::High) return {};
+// OLDKEYPHRASE asks for them and its phrase file is there, else new ones,
+// chosen from the text.
+PhraseUse PhraseUseFor(const Project& project, Diagnostics& diagnostics) {
+  PhraseUse use;
+  if (project.compression != Compression::High) return use;
+  use.coded = true;
   std::string path = PhraseFilePath(project);
   std::string text;
   if (project.old_key_phrase && IsFile(path) && ReadWholeFile(path, text)) {
-    reused = true;
+    use.given = true;
     diagnostics.Warning(pm::kOldPhraseFile, pm::kOldPhraseFileLevel, {},
                         "using the phrases of an earlier build ('" + FileName(path) + "')");
-    return ReadPhraseFileText(text);
+    use.phrases = ReadPhraseFileText(text);
   }
-  return ChoosePhrases(model);
+  return use;
 }
-
-// Frees what it is given on a thread of its own, so that freeing the model's
-// millions of pieces goes on while the help file is written; waits for it
-// when it ends.
-class FreedBehind {
- public:
-  FreedBehind() = default;
-  FreedBehind(const FreedBehind&) = delete;
-  FreedBehind& operator=(const FreedBehind&) = delete;
-  ~FreedBehind() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // Without a thread to be had, `model` is freed here.
-  void Free(HelpModel&& model) {
-    auto held = std::make_shared<HelpModel>(std::move(model));
-    StartThread(thread_, [held = std::move(held)]() mutable { held.reset(); });
-  }
-
- private:
-  std::thread thread_;
-};
 
 // The sizes of the topic files together.
 std::size_t TopicBytes(const Project& project) {
@@ -176,12 +152,17 @@ std::size_t TopicBytes(const Project& project) {
   return bytes;
 }
 
-// Without phrases to choose from the whole text first, the topics are laid
-// out and freed as the reader finishes them.
-HelpFileImage BuildAsRead(const Project& project, Diagnostics& diagnostics) {
+// Reads the topic files and builds the help file; empty when an error
+// stopped it. The topics are laid out and freed as the reader finishes
+// them.
+HelpFileImage Build(const Project& project, Diagnostics& diagnostics) {
   HeapGrowsInUsualSteps();
+  Diagnostics phrase_messages;
+  phrase_messages.SetWarningLevel(project.warning_level);
+  PhraseUse phrases = PhraseUseFor(project, phrase_messages);
+  bool choose_phrases = phrases.coded && !phrases.given;
   HelpModel model;
-  HelpFileBuilder builder(project, TopicBytes(project));
+  HelpFileBuilder builder(project, TopicBytes(project), std::move(phrases));
   // Smaller chunks than a whole read's: fewer topics under way at once.
   TopicFileReading reading;
   reading.chunk_size = 256 << 10;
@@ -192,36 +173,12 @@ HelpFileImage BuildAsRead(const Project& project, Diagnostics& diagnostics) {
   }
   if (diagnostics.ErrorCount() > 0) return {};
   HeapGrowsInSmallSteps();
-  HelpFileImage image = builder.Finish(model.faces, diagnostics);
-  if (diagnostics.ErrorCount() == 0 && image.empty()) {
-    diagnostics.Error(pm::kCannotWrite, {}, "no help file was built");
-  }
-  return diagnostics.ErrorCount() > 0 ? HelpFileImage() : std::move(image);
-}
-
-// Reads the topic files and builds the help file; empty when an error
-// stopped it. The model is left to `freed` to free.
-HelpFileImage Build(const Project& project, Diagnostics& diagnostics, FreedBehind& freed) {
-  if (project.compression != Compression::High) return BuildAsRead(project, diagnostics);
-  HelpModel model;
-  // Every topic file is read, even after an error, so that one run reports
-  // the problems of all of them.
-  for (const ProjectName& file : project.topic_files) {
-    ReadTopicFile(file.path, file.name, model, diagnostics);
-  }
-  if (diagnostics.ErrorCount() > 0) return {};
-  HeapGrowsInSmallSteps();
-  SelectBuildTopics(project, model, diagnostics);
-  bool reused = false;
-  std::vector<std::string> phrases = PhrasesFor(project, model, reused, diagnostics);
-  HelpFileImage image = BuildHelpFileImageFreeingText(project, model, phrases, diagnostics);
-  freed.Free(std::move(model));
-  if (project.compression == Compression::High && !reused && diagnostics.ErrorCount() == 0 &&
-      !image.empty()) {
+  HelpFileImage image = builder.Finish(model.faces, phrase_messages, diagnostics);
+  if (choose_phrases && diagnostics.ErrorCount() == 0 && !image.empty()) {
     // As the Windows compiler did: the phrases beside the project, for a
     // later build with OLDKEYPHRASE.
     std::string path = PhraseFilePath(project), why;
-    if (!ReplaceFileContent(path, PhraseFileText(phrases), why))
+    if (!ReplaceFileContent(path, PhraseFileText(builder.phrases()), why))
       diagnostics.Warning(pm::kCannotWritePhraseFile, pm::kCannotWritePhraseFileLevel, {},
                           "cannot write the phrase file '" + FileName(path) + "': " + why);
   }
@@ -258,7 +215,7 @@ bool LogIsAFileOfTheRun(const Project& project, const std::string& log) {
 
 HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diagnostics,
                                       const HelpCompileOptions& options) {
-  HeapGrowsInLargeSteps();
+  HeapStartsLarge();
   HelpCompileOutcome outcome;
   if (EndsWithIgnoringCase(name, ".HLP")) {
     diagnostics.Error(pm::kProjectIsHelpFile, {},
@@ -276,8 +233,7 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
   project.generation_date = GenerationDate();
   outcome.help_file = project.help_file;
 
-  FreedBehind freed;
-  HelpFileImage image = Build(project, diagnostics, freed);
+  HelpFileImage image = Build(project, diagnostics);
   if (options.warnings_are_errors && diagnostics.WarningCount() > 0) image = HelpFileImage();
   bool written = false;
   if (!image.empty()) {

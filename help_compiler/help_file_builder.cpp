@@ -32,14 +32,33 @@ void AddMessages(const Diagnostics& from, Diagnostics& to) {
 
 }  // namespace
 
-HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes)
+HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases)
     : project_(project),
       windows_(WindowNames(project)),
+      topic_bytes_(topic_bytes),
+      phrases_(std::move(phrases)),
       tags_(project),
-      pictures_(project),
-      layout_(LayoutOptions(project, windows_, topic_bytes)) {
+      pictures_(project) {
   tag_messages_.SetWarningLevel(project.warning_level);
   picture_messages_.SetWarningLevel(project.warning_level);
+  if (!phrases_.coded) StartLayout();
+}
+
+HelpFileBuilder::~HelpFileBuilder() = default;
+
+void HelpFileBuilder::StartLayout() {
+  TopicLayoutOptions options = LayoutOptions(project_, windows_, topic_bytes_);
+  if (phrases_.coded) {
+    encoder_ = std::make_unique<PhraseEncoder>(phrases_.phrases);
+    if (!encoder_->empty()) options.phrases = encoder_.get();
+  }
+  layout_ = std::make_unique<TopicLayoutBuilder>(options);
+}
+
+void HelpFileBuilder::LayOut(std::vector<Topic>&& topics, const std::vector<FontFace>& faces) {
+  if (topics.empty()) return;
+  auto numbers = std::make_shared<PictureStore>(pictures_.NumbersFor(topics));
+  layout_->Add(std::move(topics), faces, std::move(numbers));
 }
 
 void HelpFileBuilder::Take(HelpModel& model) {
@@ -52,13 +71,31 @@ void HelpFileBuilder::Take(HelpModel& model) {
     kept.push_back(std::move(topic));
   }
   model.topics.clear();
-  if (kept.empty()) return;
-  auto numbers = std::make_shared<PictureStore>(pictures_.NumbersFor(kept));
-  layout_.Add(std::move(kept), model.faces, std::move(numbers));
+  if (!layout_) {
+    // Held until they hold the text the phrases are chosen from: the
+    // topics after them change nothing of the choice.
+    for (Topic& topic : kept) held_.topics.push_back(std::move(topic));
+    held_.faces = model.faces;
+    if (!HoldsPhraseSample(held_)) return;
+    if (!phrases_.given) phrases_.phrases = ChoosePhrases(held_);
+    StartLayout();
+    kept = std::move(held_.topics);
+    held_ = HelpModel();
+  }
+  LayOut(std::move(kept), model.faces);
 }
 
-HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, Diagnostics& diagnostics) {
+HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const Diagnostics& after_tags,
+                                      Diagnostics& diagnostics) {
   AddMessages(tag_messages_, diagnostics);
+  AddMessages(after_tags, diagnostics);
+  if (!layout_) {
+    // Too little text to choose phrases from a part of it: chosen from all
+    // of it, and the file laid out whole, with and without them.
+    held_.faces = faces;
+    if (!phrases_.given) phrases_.phrases = ChoosePhrases(held_);
+    return BuildHelpFileImage(project_, held_, phrases_.phrases, diagnostics);
+  }
   if (facts_.size() == 0) {
     // A help file needs a topic to show: viewers refuse one without.
     diagnostics.Error(project_message::kNoTopics, {},
@@ -67,6 +104,8 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, Diagno
   }
   Resolution names = ResolveNames(project_, facts_, diagnostics);
   AddMessages(picture_messages_, diagnostics);
-  TopicLayout layout = layout_.Finish(names.browse, faces);
-  return WriteHelpFileImage(project_, faces, facts_, names, pictures_.store(), layout, {}, diagnostics);
+  TopicLayout layout = layout_->Finish(names.browse, faces);
+  bool coded = encoder_ && !encoder_->empty();
+  return WriteHelpFileImage(project_, faces, facts_, names, pictures_.store(), layout,
+                            coded ? phrases_.phrases : std::vector<std::string>(), diagnostics);
 }

@@ -15,32 +15,55 @@
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_container.h"
 #include "help_compiler/help_model.h"
+#include "help_compiler/phrase_table.h"
 #include "help_compiler/picture_store.h"
 #include "help_compiler/project.h"
 #include "help_compiler/topic_facts.h"
 #include "help_compiler/topic_layout.h"
 
+// Phrase compression (COMPRESS=HIGH): with phrases given (an earlier
+// build's) or chosen from the first part of the text.
+struct PhraseUse {
+  bool coded = false;
+  bool given = false;
+  std::vector<std::string> phrases;  // when given
+};
+
 class HelpFileBuilder {
  public:
-  // Without phrases (COMPRESS=HIGH chooses them from all the text first).
   // `topic_bytes`: about the size of the topic files, room set aside for
-  // raw blocks.
-  HelpFileBuilder(const Project& project, std::size_t topic_bytes);
+  // raw blocks. With phrases, the topics are held until they hold the text
+  // the phrases are chosen from; a project with less text than that is
+  // built whole, as BuildHelpFileImage builds it.
+  HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases = {});
+  ~HelpFileBuilder();
 
   // Takes the topics of `model`, leaving its faces.
   void Take(HelpModel& model);
 
   // The help file, once every topic file has been read without an error;
   // empty when an error stopped it (reported to `diagnostics`).
-  HelpFileImage Finish(const std::vector<FontFace>& faces, Diagnostics& diagnostics);
+  // `after_tags`: messages that come after those of the build tags.
+  HelpFileImage Finish(const std::vector<FontFace>& faces, const Diagnostics& after_tags,
+                       Diagnostics& diagnostics);
+
+  // The phrases the text was coded with (none without phrases).
+  const std::vector<std::string>& phrases() const { return phrases_.phrases; }
 
  private:
+  void StartLayout();
+  void LayOut(std::vector<Topic>&& topics, const std::vector<FontFace>& faces);
+
   const Project& project_;
   std::vector<std::string> windows_;
+  std::size_t topic_bytes_;
+  PhraseUse phrases_;
   BuildTagFilter tags_;
   PictureCollector pictures_;
   TopicFacts facts_;
   Diagnostics tag_messages_;
   Diagnostics picture_messages_;
-  TopicLayoutBuilder layout_;
+  HelpModel held_;  // the topics held for the phrase choice
+  std::unique_ptr<PhraseEncoder> encoder_;
+  std::unique_ptr<TopicLayoutBuilder> layout_;  // once topics go to it
 };

@@ -36,7 +36,7 @@ void ReturnFreedMemory() {
 #endif
 }
 
-HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpModel* freed,
+HelpFileImage BuildImage(const Project& project, const HelpModel& model,
                          const std::vector<std::string>& phrases, Diagnostics& diagnostics);
 
 }  // namespace
@@ -54,21 +54,12 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
 
 HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
                                  const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
-  return BuildImage(project, model, nullptr, phrases, diagnostics);
-}
-
-HelpFileImage BuildHelpFileImageFreeingText(const Project& project, HelpModel& model,
-                                            const std::vector<std::string>& phrases,
-                                            Diagnostics& diagnostics) {
-  return BuildImage(project, model, &model, phrases, diagnostics);
+  return BuildImage(project, model, phrases, diagnostics);
 }
 
 namespace {
 
-// With `freed` (the model itself) and no phrases, the topics are freed as
-// they are laid out, all but what the later files read; phrase-coded text
-// may be laid out again, so it is kept.
-HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpModel* freed,
+HelpFileImage BuildImage(const Project& project, const HelpModel& model,
                          const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
   if (model.topics.empty()) {
     // A help file needs a topic to show: viewers refuse one without.
@@ -76,8 +67,7 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpMod
                       "no topic to build: the topic files hold none, or BUILD= leaves none");
     return {};
   }
-  // What the files after |TOPIC read of the topics, apart from them, so
-  // that the topics may be freed as they are laid out.
+  // What the names check and the index files read of the topics.
   TopicFacts facts = FactsOf(model);
   Resolution names = ResolveNames(project, facts, diagnostics);
   bool lz77 = project.compression != Compression::None;
@@ -87,13 +77,8 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model, HelpMod
   PhraseEncoder encoder(phrases);
   bool coded = !encoder.empty();
   PictureStore pictures = StorePictures(project, model, diagnostics);
-  TopicLayout layout;
-  if (freed != nullptr && !coded) {
-    layout = LayOutTopicsFreeingTopics(*freed, names.browse, diagnostics, coding, 0, &windows, &pictures);
-  } else {
-    layout = LayOutTopics(model, names.browse, diagnostics, coding, 0, coded ? &encoder : nullptr,
-                          &windows, &pictures);
-  }
+  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0, coded ? &encoder : nullptr,
+                                    &windows, &pictures);
   if (coded && layout.stream.size() < kComparedBelow) {
     // In a small file the phrases may cost more than they save: then it is
     // written with LZ77 alone.

@@ -30,13 +30,6 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
 HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
                                  const std::vector<std::string>& phrases, Diagnostics& diagnostics);
 
-// The same, freeing the topics' paragraphs as they are laid out when no
-// phrases are given (the rest of the model stays): for a caller that has no
-// more use for the text.
-HelpFileImage BuildHelpFileImageFreeingText(const Project& project, HelpModel& model,
-                                            const std::vector<std::string>& phrases,
-                                            Diagnostics& diagnostics);
-
 // The files of the help file from its laid-out topics: the pictures' files
 // and the layout's blocks are taken from them. `phrases` when the text was
 // phrase-coded with them. Empty when an error stopped it.

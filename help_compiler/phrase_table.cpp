@@ -144,7 +144,8 @@ class PhraseCounter {
   std::size_t seen_ = 0;
 };
 
-void CountParagraphs(const std::vector<Paragraph>& paragraphs, PhraseCounter& counter) {
+template <typename Counter>
+void CountParagraphs(const std::vector<Paragraph>& paragraphs, Counter& counter) {
   for (const Paragraph& paragraph : paragraphs) {
     for (const Inline& piece : paragraph.content)
       if (piece.kind == InlineKind::Text) counter.Add(piece.text);
@@ -158,7 +159,8 @@ void CountParagraphs(const std::vector<Paragraph>& paragraphs, PhraseCounter& co
 
 namespace {
 
-void CountModel(const HelpModel& model, PhraseCounter& counter) {
+template <typename Counter>
+void CountModel(const HelpModel& model, Counter& counter) {
   for (const Topic& topic : model.topics) {
     if (topic.title) counter.Add(topic.title->text);
     for (const SourceText& macro : topic.entry_macros) counter.Add(macro.text);
@@ -282,6 +284,19 @@ std::vector<std::string> WordsAndStrings(const std::vector<std::string>& words, 
 }
 
 }  // namespace
+
+bool HoldsPhraseSample(const HelpModel& model) {
+  // Counts what PhraseCounter would take in, without counting words.
+  struct Sizes {
+    std::size_t seen = 0;
+    bool Full() const { return seen >= kPhraseSampleSize; }
+    void Add(std::string_view text) {
+      if (!Full()) seen += text.size();
+    }
+  } sizes;
+  CountModel(model, sizes);
+  return sizes.Full();
+}
 
 // Short help text: of the word phrases, and of the long strings of several
 // lengths whole with the word phrases of the rest (all, half or none), the

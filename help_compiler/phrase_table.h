@@ -41,6 +41,10 @@ constexpr std::size_t kMeasuredChoiceBelow = 256 << 10;
 std::vector<std::string> ChoosePhrases(const HelpModel& model,
                                        std::size_t max_phrases = kMaxPhrases);
 
+// Whether the topics of `model` hold the whole sample that ChoosePhrases
+// counts: then the topics after them change nothing of its choice.
+bool HoldsPhraseSample(const HelpModel& model);
+
 // Replaces phrases in LinkData2 bytes. Words are separated by spaces (and
 // NULs); a phrase replaces whole words and the spaces between them, the
 // longest phrase that starts at a word first.

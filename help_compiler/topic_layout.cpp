@@ -995,18 +995,6 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
   return builder.Finish(browse, model.faces);
 }
 
-TopicLayout LayOutTopicsFreeingTopics(HelpModel& model, const BrowseLinks& browse, Diagnostics&,
-                                      TopicBlockCoding coding, std::size_t threads,
-                                      const std::vector<std::string>* windows, const PictureStore* pictures) {
-  TopicLayoutBuilder builder({coding, threads, nullptr, windows, false, 0});
-  std::size_t count = model.topics.size();
-  builder.Add(std::move(model.topics), model.faces,
-              std::shared_ptr<const PictureStore>(std::shared_ptr<const PictureStore>(), pictures));
-  // The number of topics stays; their content is gone.
-  model.topics = std::vector<Topic>(count);
-  return builder.Finish(browse, model.faces);
-}
-
 std::string TopicFile(const TopicLayout& layout) {
   std::string out;
   out.reserve(layout.blocks.size() * kTopicBlockSize);

@@ -112,14 +112,6 @@ class TopicLayoutBuilder {
   std::unique_ptr<Impl> impl_;
 };
 
-// The same without phrases, each topic of `model` emptied (freed) as soon
-// as its records are made, so that the text is not held twice; the fonts
-// and the number of topics stay.
-TopicLayout LayOutTopicsFreeingTopics(HelpModel& model, const BrowseLinks& browse, Diagnostics& diagnostics,
-                                      TopicBlockCoding coding = TopicBlockCoding::Raw, std::size_t threads = 0,
-                                      const std::vector<std::string>* windows = nullptr,
-                                      const PictureStore* pictures = nullptr);
-
 // |TOPIC's content: every block 4096 bytes, the last one padded too so that
 // a reader may copy whole blocks.
 std::string TopicFile(const TopicLayout& layout);

@@ -2,6 +2,7 @@
 // several threads. What the compiler meant against what the reader finds.
 #include <gtest/gtest.h>
 
+#include "help_compiler/help_file_builder.h"
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/lz77.h"
 #include "help_compiler/topic_layout.h"
@@ -162,19 +163,8 @@ TEST(CompressedTopicsTest, TheSameBytesWithAnyNumberOfThreads) {
       EXPECT_EQ(TopicFile(many), one_file);
       EXPECT_EQ(many.fonts, one.fonts);
       EXPECT_EQ(many.topic_offsets, one.topic_offsets);
-      // Freeing each topic as it is laid out changes nothing of the bytes,
-      // also when other runs are still being laid out.
-      HelpModel freed = model;
-      TopicLayout freeing = LayOutTopicsFreeingTopics(freed, browse, diagnostics, coding, threads);
-      EXPECT_EQ(TopicFile(freeing), one_file);
-      EXPECT_EQ(freeing.fonts, one.fonts);
-      ASSERT_EQ(freed.topics.size(), model.topics.size());
-      for (const Topic& topic : freed.topics) {
-        EXPECT_TRUE(topic.paragraphs.empty());
-        EXPECT_FALSE(topic.title);
-      }
       // Nor does giving the topics a few at a time, as a reader finishes
-      // them.
+      // them, each freed once laid out.
       for (std::size_t batch : {1u, 7u, 300u}) {
         TopicLayoutBuilder builder({coding, threads, nullptr, nullptr, false, 0});
         for (std::size_t t = 0; t < model.topics.size(); t += batch) {
@@ -190,10 +180,10 @@ TEST(CompressedTopicsTest, TheSameBytesWithAnyNumberOfThreads) {
   }
 }
 
-// The driver frees the topics as they are laid out and keeps only what the
-// files after |TOPIC read: titles, keywords and the MULTIKEY tables' keywords
-// must come out as from the whole model.
-TEST(CompressedTopicsTest, FreeingTheTopicsAsTheyAreLaidOutKeepsTheHelpFile) {
+// Topics laid out and freed as they come keep what the files after |TOPIC
+// read: titles, keywords and the MULTIKEY tables' keywords come out as from
+// the whole model.
+TEST(CompressedTopicsTest, TopicsFreedAsTheyAreLaidOutKeepTheHelpFile) {
   HelpModel model = Mixed(400);
   for (std::size_t t = 0; t < model.topics.size(); t += 3) {
     model.topics[t].keywords.push_back({"third " + std::to_string(t % 7), 1});
@@ -205,11 +195,18 @@ TEST(CompressedTopicsTest, FreeingTheTopicsAsTheyAreLaidOutKeepsTheHelpFile) {
     project.multikeys.push_back({'X'});
     Diagnostics kept_diagnostics, freed_diagnostics;
     std::string kept = BuildHelpFileImage(project, model, {}, kept_diagnostics).Bytes();
-    HelpModel freed = model;
-    std::string made = BuildHelpFileImageFreeingText(project, freed, {}, freed_diagnostics).Bytes();
+    HelpFileBuilder builder(project, 0);
+    for (std::size_t t = 0; t < model.topics.size(); t += 50) {
+      HelpModel some;
+      some.faces = model.faces;
+      some.topics.assign(model.topics.begin() + static_cast<std::ptrdiff_t>(t),
+                         model.topics.begin() + static_cast<std::ptrdiff_t>(std::min(t + 50, model.topics.size())));
+      builder.Take(some);
+      EXPECT_TRUE(some.topics.empty());
+    }
+    std::string made = builder.Finish(model.faces, {}, freed_diagnostics).Bytes();
     ASSERT_FALSE(kept.empty());
     EXPECT_TRUE(made == kept) << "the help files differ";
     EXPECT_EQ(freed_diagnostics.Messages().size(), kept_diagnostics.Messages().size());
-    EXPECT_TRUE(freed.topics.front().paragraphs.empty());
   }
 }

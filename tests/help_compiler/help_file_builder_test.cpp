@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "examples/pictures/bmp_file.h"
 #include "help_compiler/build_tags.h"
 #include "help_compiler/help_file_builder.h"
 #include "help_compiler/help_file_writer.h"
+#include "help_compiler/phrase_table.h"
 #include "help_compiler/project_file_reader.h"
 #include "help_compiler/topic_file_reader.h"
 #include "tests/support/test_folder.h"
@@ -87,6 +90,21 @@ class HelpFileBuilderTest : public FolderTest {
     WriteFile("A.RTF", kFirstFile);
     WriteFile("B.RTF", SecondFile(2500));
   }
+
+  // What the build of P.HPJ gives as `builder` takes the topics in chunks
+  // of `chunk` bytes read on `threads` threads.
+  static std::pair<std::string, std::string> Built(const Project& project, PhraseUse phrases, std::size_t chunk,
+                                                   std::size_t threads) {
+    HelpModel read;
+    Diagnostics diagnostics;
+    HelpFileBuilder builder(project, 0, std::move(phrases));
+    for (const ProjectName& file : project.topic_files)
+      EXPECT_TRUE(ReadTopicFile(file.path, file.name, read, diagnostics, {chunk, threads},
+                                [&](HelpModel& done) { builder.Take(done); }));
+    EXPECT_TRUE(read.topics.empty());
+    HelpFileImage image = builder.Finish(read.faces, {}, diagnostics);
+    return {image.Bytes(), Messages(diagnostics)};
+  }
 };
 
 TEST_F(HelpFileBuilderTest, TopicsLaidOutAsReadGiveTheFileAndMessagesOfAWholeRead) {
@@ -111,17 +129,38 @@ TEST_F(HelpFileBuilderTest, TopicsLaidOutAsReadGiveTheFileAndMessagesOfAWholeRea
     for (std::size_t chunk : {std::size_t{4096}, std::size_t{1} << 20})
       for (std::size_t threads : {1u, 3u}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk) + " bytes, " + std::to_string(threads) + " threads");
-        HelpModel read;
-        Diagnostics diagnostics;
-        HelpFileBuilder builder(project, 0);
-        for (const ProjectName& file : project.topic_files)
-          ASSERT_TRUE(ReadTopicFile(file.path, file.name, read, diagnostics, {chunk, threads},
-                                    [&](HelpModel& done) { builder.Take(done); }));
-        EXPECT_TRUE(read.topics.empty());
-        HelpFileImage image = builder.Finish(read.faces, diagnostics);
-        EXPECT_TRUE(image.Bytes() == expected);
-        EXPECT_EQ(Messages(diagnostics), Messages(whole));
+        auto [bytes, messages] = Built(project, {}, chunk, threads);
+        EXPECT_TRUE(bytes == expected);
+        EXPECT_EQ(messages, Messages(whole));
       }
+  }
+}
+
+// With phrases: the topics are held until they hold the text the phrases
+// are chosen from, then laid out as they come; below that much text the
+// file is built whole. Either way, the file of a whole read.
+TEST_F(HelpFileBuilderTest, PhraseCodedTopicsLaidOutAsReadGiveTheFileOfAWholeRead) {
+  WriteFile("P.HPJ", Crlf(ProjectText("HIGH")));
+  for (int topics : {300, 12000}) {
+    SCOPED_TRACE(std::to_string(topics) + " topics");
+    WriteFile("B.RTF", SecondFile(topics));
+    Project project;
+    Diagnostics whole;
+    ASSERT_TRUE(ReadProjectFile("P.HPJ", project, whole));
+    HelpModel model;
+    for (const ProjectName& file : project.topic_files) ASSERT_TRUE(ReadTopicFile(file.path, file.name, model, whole));
+    SelectBuildTopics(project, model, whole);
+    EXPECT_EQ(HoldsPhraseSample(model), topics > 300);
+    std::vector<std::string> phrases = ChoosePhrases(model);
+    std::string expected = BuildHelpFile(project, model, phrases, whole);
+    ASSERT_FALSE(expected.empty()) << Messages(whole);
+    PhraseUse chosen{true, false, {}};
+    auto [bytes, messages] = Built(project, chosen, std::size_t{1} << 20, 3);
+    EXPECT_TRUE(bytes == expected);
+    EXPECT_EQ(messages, Messages(whole));
+    // The phrases of an earlier build, given.
+    PhraseUse given{true, true, phrases};
+    EXPECT_TRUE(Built(project, given, std::size_t{1} << 20, 3).first == expected);
   }
 }
 
@@ -137,7 +176,7 @@ TEST_F(HelpFileBuilderTest, NoTopicLeftIsAnErrorAfterTheBuildTagsMessages) {
   HelpModel read;
   HelpFileBuilder builder(project, 0);
   ASSERT_TRUE(ReadTopicFile("C.RTF", "C.RTF", read, diagnostics, {}, [&](HelpModel& done) { builder.Take(done); }));
-  EXPECT_TRUE(builder.Finish(read.faces, diagnostics).empty());
+  EXPECT_TRUE(builder.Finish(read.faces, {}, diagnostics).empty());
   std::string messages = Messages(diagnostics);
   std::size_t tag = messages.find("build tag 'UNKNOWN'"), none = messages.find("no topic to build");
   ASSERT_NE(tag, std::string::npos) << messages;
