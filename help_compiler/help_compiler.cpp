@@ -13,17 +13,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "help_compiler/build_tags.h"
 #include "help_compiler/error_log.h"
 #include "help_compiler/help_file_builder.h"
-#include "help_compiler/help_file_writer.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/phrase_table.h"
 #include "help_compiler/project.h"
 #include "help_compiler/project_file_reader.h"
 #include "help_compiler/project_messages.h"
 #include "help_compiler/replace_file.h"
-#include "help_compiler/topic_messages.h"
 #include "help_compiler/topic_file_reader.h"
 #include "platform/os/files.h"
 #include "platform/os/program_name.h"
@@ -34,11 +31,12 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-// The main thread's heap takes 64 MB of address space at once, used only
-// as it is filled: what that thread keeps through the build (the facts of
-// the topics, the layout's records and LZ77 codes) then lies together
-// instead of among the project's passing allocations (at 50 MB, 6 MB less
-// at the peak at COMPRESS=0, 18 MB less at MEDIUM).
+// While the project file is read, the main thread's heap takes 64 MB of
+// address space at once (used only as it is filled). What that thread
+// keeps through the build (the topics' facts, the layout's records and
+// LZ77 codes) then lies in that room, not among the project's passing
+// allocations: measured at 50 MB, the peak is 6 MB lower at COMPRESS=0 and
+// 18 MB lower at MEDIUM.
 void HeapStartsLarge() {
 #if defined(__GLIBC__)
   mallopt(M_TOP_PAD, 64 << 20);

@@ -9,6 +9,7 @@
 
 #include "examples/pictures/bmp_file.h"
 #include "help_compiler/build_tags.h"
+#include "help_compiler/help_compiler.h"
 #include "help_compiler/help_file_builder.h"
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/phrase_table.h"
@@ -161,6 +162,25 @@ TEST_F(HelpFileBuilderTest, PhraseCodedTopicsLaidOutAsReadGiveTheFileOfAWholeRea
     // The phrases of an earlier build, given.
     PhraseUse given{true, true, phrases};
     EXPECT_TRUE(Built(project, given, std::size_t{1} << 20, 3).first == expected);
+  }
+}
+
+// A topic file that turns out broken after many of its topics were laid
+// out stops the build: its error alone, no help file, and the layout's
+// threads end cleanly.
+TEST_F(HelpFileBuilderTest, ATopicFileBrokenAtItsEndStopsABuildUnderWay) {
+  for (const char* compress : {"0", "MEDIUM", "HIGH"}) {
+    SCOPED_TRACE(std::string("COMPRESS=") + compress);
+    WriteFile("P.HPJ", Crlf(ProjectText(compress)));
+    std::string broken = SecondFile(3000);
+    broken.insert(broken.size() - 2, "{\\b never closed ");
+    WriteFile("B.RTF", broken);
+    Diagnostics diagnostics;
+    HelpCompileOutcome outcome = CompileHelpProject("P.HPJ", diagnostics);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_FALSE(FileExists("P.HLP"));
+    ASSERT_EQ(diagnostics.ErrorCount(), 1) << Messages(diagnostics);
+    EXPECT_NE(Messages(diagnostics).find("a group is left open"), std::string::npos) << Messages(diagnostics);
   }
 }
 
