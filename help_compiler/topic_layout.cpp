@@ -867,7 +867,7 @@ class TopicLayoutBuilder::Impl {
     std::unique_ptr<TopicRun> run = std::move(runs_.front());
     runs_.pop_front();
     if (run->done.valid()) run->done.get();
-    bool run_owned = run->owned != nullptr;
+    [[maybe_unused]] bool run_owned = run->owned != nullptr;
     run->owned.reset();
     std::size_t base = stream_base_ + stream_.size();
     stream_ += run->stream;
