@@ -142,11 +142,17 @@ Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>&
   return block;
 }
 
-void Lz77RefreshLiterals(std::string& encoded, std::string_view decoded) {
+namespace {
+
+// Goes through the items of `encoded` while `more(decoded offset)` holds,
+// telling `literal` each literal byte (which it may change) and its place
+// in the decoded text.
+template <typename More, typename Literal>
+void ForEachLiteral(std::string& encoded, More more, Literal literal) {
   std::size_t produced = 0, pos = 0;
-  while (pos < encoded.size() && produced < decoded.size()) {
+  while (pos < encoded.size() && more(produced)) {
     unsigned flags = static_cast<unsigned char>(encoded[pos++]);
-    for (int bit = 0; bit < 8 && pos < encoded.size() && produced < decoded.size(); ++bit) {
+    for (int bit = 0; bit < 8 && pos < encoded.size() && more(produced); ++bit) {
       if (flags & (1u << bit)) {
         if (pos + 2 > encoded.size()) return;
         unsigned code = static_cast<unsigned char>(encoded[pos]) |
@@ -154,30 +160,30 @@ void Lz77RefreshLiterals(std::string& encoded, std::string_view decoded) {
         pos += 2;
         produced += (code >> 12) + kMinMatch;
       } else {
-        encoded[pos++] = decoded[produced++];
+        literal(produced++, encoded[pos++]);
       }
     }
   }
 }
 
+}  // namespace
+
+void Lz77RefreshLiterals(std::string& encoded, std::string_view decoded) {
+  ForEachLiteral(
+      encoded, [&](std::size_t produced) { return produced < decoded.size(); },
+      [&](std::size_t at, char& byte) { byte = decoded[at]; });
+}
+
 void Lz77SetLiterals(std::string& encoded, const std::vector<std::pair<std::uint32_t, std::uint8_t>>& bytes) {
-  std::size_t produced = 0, pos = 0, next = 0;
-  while (pos < encoded.size() && next < bytes.size()) {
-    unsigned flags = static_cast<unsigned char>(encoded[pos++]);
-    for (int bit = 0; bit < 8 && pos < encoded.size() && next < bytes.size(); ++bit) {
-      if (flags & (1u << bit)) {
-        if (pos + 2 > encoded.size()) return;
-        unsigned code = static_cast<unsigned char>(encoded[pos]) |
-                        static_cast<unsigned>(static_cast<unsigned char>(encoded[pos + 1])) << 8;
-        pos += 2;
-        produced += (code >> 12) + kMinMatch;
-        // A byte that a copy makes is not the code's to set.
+  std::size_t next = 0;
+  ForEachLiteral(
+      encoded,
+      [&](std::size_t produced) {
+        // A byte that a copy made is not the code's to set.
         while (next < bytes.size() && bytes[next].first < produced) ++next;
-      } else {
-        if (bytes[next].first == produced) encoded[pos] = static_cast<char>(bytes[next++].second);
-        ++pos;
-        ++produced;
-      }
-    }
-  }
+        return next < bytes.size();
+      },
+      [&](std::size_t at, char& byte) {
+        if (bytes[next].first == at) byte = static_cast<char>(bytes[next++].second);
+      });
 }
