@@ -10,8 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <vector>
-#include <fstream>
-#include <iterator>
 
 #include "help_compiler/error_log.h"
 #include "help_compiler/help_file_builder.h"
@@ -22,6 +20,7 @@
 #include "help_compiler/project_messages.h"
 #include "help_compiler/replace_file.h"
 #include "help_compiler/topic_file_reader.h"
+#include "help_compiler/whole_file.h"
 #include "platform/os/files.h"
 #include "platform/os/program_name.h"
 
@@ -113,13 +112,6 @@ std::string PhraseFilePath(const Project& project) {
   std::size_t dot = path.rfind('.');
   if (dot != std::string::npos && path.find('/', dot) == std::string::npos) path.erase(dot);
   return ResolveName(path + ".PH");
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 // With phrase compression: the phrases of the earlier build when

@@ -16,6 +16,7 @@
 
 #include "help_compiler/rtf_tokenizer.h"
 #include "help_compiler/topic_messages.h"
+#include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/text_chunk.h"
 #include "platform/os/work_queue.h"
@@ -1146,8 +1147,10 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
     return TopicFileReader(mapped.Bytes(), name, model, diagnostics)
         .Read(reading, [&mapped](std::size_t begin, std::size_t end) { mapped.Release(begin, end); }, topics_done);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A named pipe or a device would be waited on, perhaps forever.
+  std::ifstream in;
+  if (IsRegularFile(path)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
     diagnostics.Error(1230, {name, 0, 0, 0}, "cannot read the topic file");
     return false;
   }

@@ -2,7 +2,10 @@
 
 #include <fstream>
 
+#include "platform/os/files.h"
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  if (!IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   // In blocks, not a character at a time: headers and pictures can be large.

@@ -4,5 +4,6 @@
 
 #include <string>
 
-// False when the file cannot be opened or read.
+// False when the file cannot be opened or read, or is no regular file (a
+// named pipe, a device).
 bool ReadWholeFile(const std::string& path, std::string& bytes);

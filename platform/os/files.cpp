@@ -81,6 +81,11 @@ bool StampFile(const std::string& resolved, FileStamp& stamp) {
   return true;
 }
 
+bool IsRegularFile(const std::string& resolved) {
+  struct stat info;
+  return Files().Stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool WriteFully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t put = Files().Write(fd, bytes.data(), bytes.size());

@@ -38,6 +38,11 @@ struct FileStamp {
 // (missing, a folder, a device that is not a regular file is accepted).
 bool StampFile(const std::string& resolved, FileStamp& stamp);
 
+// Whether a resolved name is a regular file (not a folder, named pipe or
+// device), found without opening it: opening a named pipe to read it waits
+// for a writer, and a device may never end.
+bool IsRegularFile(const std::string& resolved);
+
 // Reads up to `count` bytes at `offset` of `fd`, as pread does. Tests put a
 // read that fails in its place with UseReadAt (null restores pread).
 using ReadAtCall = ssize_t (*)(int fd, void* bytes, size_t count, off_t offset);

@@ -10,7 +10,9 @@ MappedFile::~MappedFile() {
 }
 
 bool MappedFile::Map(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting for a writer when the name is a named pipe: it is not
+  // mapped anyway.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
   bool mapped = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

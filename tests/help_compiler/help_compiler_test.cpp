@@ -3,10 +3,12 @@
 #include "help_compiler/help_compiler.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,36 @@ TEST_F(HelpCompilerTest, AMissingProjectFailsAndAHelpFileIsNoProject) {
   HelpCompileOutcome help = Compile("guide.hlp");
   EXPECT_EQ(help.status, 2);
   EXPECT_EQ(ReadFile("GUIDE.HLP"), "a help file");
+}
+
+// Inputs that are named pipes no one writes, or folders: refused with an
+// error, never waited on.
+TEST_F(HelpCompilerTest, InputsThatAreNoRegularFilesFailWithoutWaiting) {
+  struct Case {
+    const char* special;  // made a named pipe or a folder
+    bool folder;
+    const char* project;
+    const char* message;
+  } cases[] = {
+      {"PIPE.RTF", false, "[FILES]\nPIPE.RTF\n", "PIPE.RTF: cannot read the topic file"},
+      {"PIPE.RTF", true, "[FILES]\nPIPE.RTF\n", "file 'PIPE.RTF' not found"},
+      {"pipe.h", false, "[FILES]\nGUIDE.RTF\n[MAP]\n#include \"pipe.h\"\n", "pipe.h"},
+      {"PIPE.BMP", false, "[FILES]\nGUIDE.RTF\n[BAGGAGE]\nPIPE.BMP\n", "PIPE.BMP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.special);
+    std::filesystem::remove_all(c.special);
+    if (c.folder) std::filesystem::create_directory(c.special);
+    else ASSERT_EQ(::mkfifo(c.special, 0600), 0);
+    WriteFile("GUIDE.HPJ", Crlf(c.project));
+    HelpCompileOutcome outcome = Compile();
+    EXPECT_EQ(outcome.status, 1);
+    std::string messages;
+    for (const Message& message : diagnostics.Messages()) messages += FormatMessage(message) + "\n";
+    EXPECT_GE(diagnostics.ErrorCount(), 1) << messages;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    std::filesystem::remove_all(c.special);
+  }
 }
 
 TEST_F(HelpCompilerTest, TheErrorLogIsRewrittenOnEveryRunAndEndsWithTheSummary) {
