@@ -12,6 +12,13 @@ void Diagnostics::Warning(int number, int level, MessagePlace place, std::string
   messages_.push_back({MessageClass::Warning, number, level, std::move(place), std::move(text)});
 }
 
+void Diagnostics::Add(const Diagnostics& other) {
+  for (const Message& m : other.Messages()) {
+    if (m.message_class == MessageClass::Error) Error(m.number, m.place, m.text);
+    else Warning(m.number, m.level, m.place, m.text);
+  }
+}
+
 std::string FormatMessage(const Message& message) {
   std::string line = message.message_class == MessageClass::Error ? "Error " : "Warning ";
   line += std::to_string(message.number) + ": ";

@@ -34,6 +34,8 @@ class Diagnostics {
  public:
   void Error(int number, MessagePlace place, std::string text);
   void Warning(int number, int level, MessagePlace place, std::string text);
+  // The messages of `other` after these, as if reported here.
+  void Add(const Diagnostics& other);
 
   // WARNING=1..3 in [OPTIONS]: warnings of a higher level are dropped.
   void SetWarningLevel(int level) { warning_level_ = level; }

@@ -23,13 +23,6 @@ TopicLayoutOptions LayoutOptions(const Project& project, const std::vector<std::
   return options;
 }
 
-void AddMessages(const Diagnostics& from, Diagnostics& to) {
-  for (const Message& m : from.Messages()) {
-    if (m.message_class == MessageClass::Error) to.Error(m.number, m.place, m.text);
-    else to.Warning(m.number, m.level, m.place, m.text);
-  }
-}
-
 }  // namespace
 
 HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases)
@@ -87,8 +80,8 @@ void HelpFileBuilder::Take(HelpModel& model) {
 
 HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const Diagnostics& after_tags,
                                       Diagnostics& diagnostics) {
-  AddMessages(tag_messages_, diagnostics);
-  AddMessages(after_tags, diagnostics);
+  diagnostics.Add(tag_messages_);
+  diagnostics.Add(after_tags);
   if (!layout_) {
     // Too little text to choose phrases from a part of it: chosen from all
     // of it, and the file laid out whole, with and without them.
@@ -103,7 +96,7 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
     return {};
   }
   Resolution names = ResolveNames(project_, facts_, diagnostics);
-  AddMessages(picture_messages_, diagnostics);
+  diagnostics.Add(picture_messages_);
   TopicLayout layout = layout_->Finish(names.browse, faces);
   bool coded = encoder_ && !encoder_->empty();
   return WriteHelpFileImage(project_, faces, facts_, names, pictures_.store(), layout,

@@ -235,10 +235,7 @@ class TopicFileReader {
       }
       for (Topic& topic : chunk.model.topics) model_->topics.push_back(std::move(topic));
       model_->faces = chunk.model.faces;
-      for (const Message& m : chunk.diagnostics.Messages()) {
-        if (m.message_class == MessageClass::Error) diagnostics_->Error(m.number, m.place, m.text);
-        else diagnostics_->Warning(m.number, m.level, m.place, m.text);
-      }
+      diagnostics_->Add(chunk.diagnostics);
       // What the chunk read is the model's now; its end state is the next
       // one's start.
       chunk.model = HelpModel{};
