@@ -77,6 +77,13 @@ bool OnlyInputsAndOutputs(MemoryFiles& files) {
 
 }  // namespace
 
+// A use after free is found while the freed block waits in the sanitizer's
+// quarantine. A build frees a few hundred KB at most, so 16 MB still holds
+// the blocks of many builds; the default 256 MB, cycled through at every
+// few thousand inputs, kept each allocation on memory out of the caches and
+// faulted in new pages while it filled.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 // Builds `input` beside the earlier outputs; what MakeHelp returned. The
 // earlier outputs are written again only when a build replaced them.
 int Build(std::string_view input, MemoryFiles& files, RecordingPlatform& platform, bool& earlier_in_place) {
