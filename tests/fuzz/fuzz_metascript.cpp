@@ -118,7 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return outputs.size();
   }();
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  RecordingPlatform platform;
+  // One platform for every input, its records emptied, so that each build
+  // costs no allocation of its own for them.
+  static RecordingPlatform platform;
+  platform.calls.clear();
+  platform.messages.clear();
   int result = Build(input, files, platform, earlier_in_place);
   Check(result == 0 || result == 1, "MakeHelp returns 0 or 1");
   Check(platform.messages.size() == (result == 1 ? 0u : 1u), "one message for a failure, none for a success");
