@@ -41,7 +41,7 @@ MemoryFiles::Found MemoryFiles::Find(const char* path) {
   key_.clear();
   // A name in the root, the most common, is its own key, also after "./"
   // (a temporary file beside an output in the current folder).
-  while (name.size() > 2 && name.starts_with("./")) name.remove_prefix(2);
+  while (name.size() > 2 && name[0] == '.' && name[1] == '/') name.remove_prefix(2);
   if (name.find('/') == std::string_view::npos && name != "." && name != "..") {
     key_ = name;
   } else {
