@@ -78,10 +78,12 @@ bool OnlyInputsAndOutputs(MemoryFiles& files) {
 }  // namespace
 
 // A use after free is found while the freed block waits in the sanitizer's
-// quarantine. A build frees a few hundred KB at most, so 16 MB still holds
-// the blocks of many builds; the default 256 MB, cycled through at every
-// few thousand inputs, kept each allocation on memory out of the caches and
-// faulted in new pages while it filled.
+// quarantine. A build of an input of at most 8 KB, whose outputs are at most
+// 64 times that, frees far less than 16 MB (a 1 KB input about 40 KB), so
+// the quarantine still holds the blocks of the builds before it; the
+// default 256 MB, cycled through every few thousand inputs, kept each
+// allocation on memory out of the caches and faulted in new pages while it
+// filled.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 // Builds `input` beside the earlier outputs; what MakeHelp returned. The
