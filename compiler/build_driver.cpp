@@ -12,6 +12,7 @@
 #include "compiler/project_file.h"
 #include "compiler/topic_file.h"
 #include "platform/os/file_layer.h"
+#include "platform/os/files.h"
 #include "platform/platform.h"
 #include "resources/string_table.h"
 
@@ -38,21 +39,27 @@ class BusyCursor {
   HCURSOR OldCursor;
 };
 
-// Whether two names reach the same file, through links or another
-// spelling.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat x, y;
-  std::string first = ResolveName(a), second = ResolveName(b);
-  if (first.empty() || second.empty()) return false;
-  if (Files().Stat(first.c_str(), &x) != 0 || Files().Stat(second.c_str(), &y) != 0) return false;
-  return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+// The file that a name reaches, through links or another spelling; false
+// when it reaches none.
+bool IdentityOf(const std::string& name, FileIdentity& identity) {
+  struct stat info;
+  std::string resolved = ResolveName(name);
+  if (resolved.empty() || Files().Stat(resolved.c_str(), &info) != 0) return false;
+  identity = {info.st_dev, info.st_ino};
+  return true;
 }
 
 // Whether the metascript is one of the outputs, which the build would
-// write over.
+// write over: by name, or as the same file.
 bool SourceIsAnOutput(const BuildNames& names) {
-  for (const std::string* output : {&names.OutFilename, &names.HeaderFilename, &names.HPJFilename}) {
-    if (names.InFilename == *output || SameFile(names.InFilename, *output)) return true;
+  const std::string* outputs[] = {&names.OutFilename, &names.HeaderFilename, &names.HPJFilename};
+  for (const std::string* output : outputs) {
+    if (names.InFilename == *output) return true;
+  }
+  FileIdentity source, output_identity;
+  if (!IdentityOf(names.InFilename, source)) return false;
+  for (const std::string* output : outputs) {
+    if (IdentityOf(*output, output_identity) && output_identity == source) return true;
   }
   return false;
 }

@@ -30,11 +30,8 @@ BuildOutputs::BuildOutputs(const std::vector<std::string>& outputs) : previous_(
 
 BuildOutputs::~BuildOutputs() { g_active = previous_; }
 
-bool BuildOutputs::Stage(Output& output, std::string& path) {
-  if (output.temp) {
-    path = output.temp->path();
-    return true;
-  }
+bool BuildOutputs::Stage(Output& output) {
+  if (output.temp) return true;
   if (output.resolved.empty()) return false;
   mode_t mode = 0666;
   bool keep_mode = false;
@@ -54,7 +51,6 @@ bool BuildOutputs::Stage(Output& output, std::string& path) {
   // The umask cuts the mode of a new file; an existing output keeps its own.
   if (keep_mode) Files().Fchmod(temp->fd(), mode);
   if (Files().Fstat(temp->fd(), &info) == 0) output.temp_identity = {info.st_dev, info.st_ino};
-  path = temp->path();
   output.temp = std::move(temp);
   return true;
 }
@@ -66,13 +62,16 @@ size_t BuildOutputs::Commit() {
   return outputs_.size();
 }
 
-bool StageOutput(const std::string& name, std::string& path) {
+bool StageOutput(const std::string& name, const std::string*& temp_path) {
+  temp_path = nullptr;
   if (g_active != nullptr) {
     for (BuildOutputs::Output& output : g_active->outputs_) {
-      if (output.name == name) return g_active->Stage(output, path);
+      if (output.name != name) continue;
+      if (!g_active->Stage(output)) return false;
+      temp_path = &output.temp->path();
+      return true;
     }
   }
-  path = name;
   return true;
 }
 

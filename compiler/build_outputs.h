@@ -29,7 +29,7 @@ class BuildOutputs {
   size_t Commit();
 
  private:
-  friend bool StageOutput(const std::string& name, std::string& path);
+  friend bool StageOutput(const std::string& name, const std::string*& temp_path);
   friend bool IsBuildOutput(const FileIdentity& identity);
 
   struct Output {
@@ -40,17 +40,19 @@ class BuildOutputs {
     std::unique_ptr<TempFile> temp;
     FileIdentity temp_identity;
   };
-  bool Stage(Output& output, std::string& path);
+  bool Stage(Output& output);
 
   std::vector<Output> outputs_;
   BuildOutputs* previous_;
 };
 
 // The file to open for the output `name`: its temporary file while a build
-// stages it (made at the first call), else the name itself. False when the
-// output cannot be made: its folder is missing or not writable, or it is
-// not a regular file (a folder, a pipe, a device), which is never opened.
-bool StageOutput(const std::string& name, std::string& path);
+// stages it (made at the first call), whose path `temp_path` points to and
+// which needs no look-up; else null, and the name itself is opened. False
+// when the output cannot be made: its folder is missing or not writable,
+// or it is not a regular file (a folder, a pipe, a device), which is never
+// opened.
+bool StageOutput(const std::string& name, const std::string*& temp_path);
 
 // Whether `identity` is one of the active build's outputs, as they were
 // when it began, or one of its temporary files: a script that includes one

@@ -273,7 +273,7 @@ bool ScriptReader::Open(const std::string& name) {
   opened_.clear();
   FileIdentity identity;
   if (!OpenFile(name, identity)) return false;
-  opened_.insert(identity);
+  top_ = identity;
   name_ = name;
   line_number_ = 0;
   open_ = true;
@@ -356,7 +356,7 @@ bool ScriptReader::Switch(std::string_view include_line, size_t word_end,
     failure = IDS_SCRIPT_OPEN;
   } else if (IsBuildOutput(identity)) {
     failure = IDS_INCLUDE_OUTPUT;
-  } else if (!opened_.insert(identity).second) {
+  } else if (identity == top_ || !opened_.insert(identity).second) {
     failure = IDS_INCLUDE_LOOP;
   }
   if (failure != 0) {

@@ -174,6 +174,9 @@ class ScriptReader {
   std::shared_ptr<const ScriptCommands> kept_;
   size_t kept_position_ = 0;
 
+  // The files of this pass's chain: the first apart, since most scripts
+  // include nothing and every pass opens one.
+  FileIdentity top_;
   std::unordered_set<FileIdentity, IdentityHash> opened_;
 };
 

@@ -17,7 +17,9 @@ namespace {
 // What distinguishes one section's pass from another.
 struct Section {
   bool creates_file;             // [OPTIONS] starts the file anew
-  std::vector<std::string> fixed;  // the heading and the lines after it
+  // The heading and the lines after it, pointing into strings that outlive
+  // the pass: literals, the build's names, a temporary of the call.
+  std::vector<std::string_view> fixed;
   Command command;               // the metascript command copied into it
   bool include_form;             // [MAP]: "#include <token>" instead of the rest
 };
@@ -35,7 +37,7 @@ int RunSection(const std::string& InFilename, const std::string& HPJFilename,
     ReportError(IDS_HPJ_CREATE, HPJFilename);
     return 0;
   }
-  for (const std::string& text : section.fixed) WriteHPJ(out, text);
+  for (std::string_view text : section.fixed) WriteHPJ(out, text);
 
   ScriptLine line;
   while (!out.failed() && reader.Next(line)) {

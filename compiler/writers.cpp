@@ -8,16 +8,18 @@ bool OutputFile::Create(const std::string& name) {
   name_ = name;
   reported_ = false;
   gathered_newlines_ = 0;
-  std::string path;
-  return StageOutput(name, path) && text_.Create(path);
+  const std::string* temp_path;
+  if (!StageOutput(name, temp_path)) return false;
+  return temp_path ? text_.CreateAt(*temp_path) : text_.Create(name);
 }
 
 bool OutputFile::Append(const std::string& name) {
   name_ = name;
   reported_ = false;
   gathered_newlines_ = 0;
-  std::string path;
-  return StageOutput(name, path) && text_.Append(path);
+  const std::string* temp_path;
+  if (!StageOutput(name, temp_path)) return false;
+  return temp_path ? text_.AppendAt(*temp_path) : text_.Append(name);
 }
 
 bool OutputFile::Close() {

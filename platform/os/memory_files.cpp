@@ -39,7 +39,9 @@ MemoryFiles::Found MemoryFiles::Find(const char* path) {
     return found;
   }
   key_.clear();
-  // A name in the root, the most common, is its own key.
+  // A name in the root, the most common, is its own key, also after "./"
+  // (a temporary file beside an output in the current folder).
+  while (name.size() > 2 && name[0] == '.' && name[1] == '/') name.remove_prefix(2);
   if (name.find('/') == std::string_view::npos && name != "." && name != "..") {
     key_ = name;
   } else {

@@ -76,6 +76,19 @@ class MemoryFiles final : public FileLayer {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
+  // Compares keys a byte at a time, not with memcmp: under the sanitizers
+  // each memcmp is reported to a fuzzer as a comparison the input steered,
+  // and the names of the files kept for a build are not.
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+      }
+      return true;
+    }
+  };
 
   Found Find(const char* path);
   Found FindExisting(const char* path);
@@ -87,7 +100,7 @@ class MemoryFiles final : public FileLayer {
   void Fill(const Node& node, struct stat* info) const;
 
   std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<Node>, KeyHash, std::equal_to<>> nodes_;  // "" the root
+  std::unordered_map<std::string, std::shared_ptr<Node>, KeyHash, KeyEqual> nodes_;  // "" the root
   std::string key_;  // the key that Find made
   std::vector<OpenFile> open_;  // descriptor kFirstFd + i
   uid_t user_;

@@ -66,10 +66,9 @@ std::string TempBase(const std::string& final_path) {
   return BaseName(final_path).substr(0, kRoom);
 }
 
-// The writer's pid in a temporary file's name for `base`, 0 when the name
-// is not of that form.
-pid_t WriterOf(std::string_view entry, const std::string& base) {
-  std::string prefix = "." + base + ".";
+// The writer's pid in a temporary file's name that begins with `prefix`
+// (".BASE."), 0 when the name is not of that form.
+pid_t WriterOf(std::string_view entry, std::string_view prefix) {
   if (!entry.starts_with(prefix) || !entry.ends_with(".tmp")) return 0;
   std::string_view middle = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
   size_t dot = middle.find('.');
@@ -147,7 +146,7 @@ void TempFile::Forget() {
 
 void RemoveDeadTempFiles(const std::string& final_path) {
   std::string folder = ParentFolder(final_path);
-  std::string base = TempBase(final_path);
+  std::string prefix = "." + TempBase(final_path) + ".";
   int saved = errno;
   std::vector<std::string> names;
   if (!Files().ListFolder(folder.c_str(), names)) {
@@ -155,7 +154,7 @@ void RemoveDeadTempFiles(const std::string& final_path) {
     return;
   }
   for (const std::string& name : names) {
-    pid_t pid = WriterOf(name, base);
+    pid_t pid = WriterOf(name, prefix);
     if (pid <= 0 || pid == ::getpid() || Runs(pid)) continue;
     std::string path = folder + "/" + name;
     int fd = Files().Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);

@@ -27,16 +27,19 @@ TextOutput::~TextOutput() {
   if (buffer_ && capacity_ == kBufferSize && !t_spare) t_spare = std::move(buffer_);
 }
 
-bool TextOutput::Create(std::string_view name) { return Open(name, O_TRUNC); }
+bool TextOutput::Create(std::string_view name) { return Open(ResolveName(name), O_TRUNC); }
 
-bool TextOutput::Append(std::string_view name) { return Open(name, O_APPEND); }
+bool TextOutput::Append(std::string_view name) { return Open(ResolveName(name), O_APPEND); }
 
-bool TextOutput::Open(std::string_view name, int flags) {
+bool TextOutput::CreateAt(const std::string& path) { return Open(path, O_TRUNC); }
+
+bool TextOutput::AppendAt(const std::string& path) { return Open(path, O_APPEND); }
+
+bool TextOutput::Open(const std::string& resolved, int flags) {
   if (is_open()) Close();
   failed_ = false;
   used_ = 0;
   newlines_ = 0;
-  std::string resolved = ResolveName(name);
   if (resolved.empty()) return false;
   fd_ = Files().Open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd_ < 0) return false;

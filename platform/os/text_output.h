@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/os/write_behind.h"
@@ -33,6 +34,10 @@ class TextOutput {
   // opened.
   bool Create(std::string_view name);
   bool Append(std::string_view name);
+  // The same for a path that names the file exactly, such as a temporary
+  // file's: it is opened without a look-up.
+  bool CreateAt(const std::string& path);
+  bool AppendAt(const std::string& path);
   // Starts gathering text in memory, empty, with room for about
   // `expected` bytes at first.
   void CreateInMemory(size_t expected = kBufferSize);
@@ -108,7 +113,7 @@ class TextOutput {
 
  private:
   static std::unique_ptr<char[]> TakeSpare();
-  bool Open(std::string_view name, int flags);
+  bool Open(const std::string& resolved, int flags);
   bool WriteLong(std::string_view text);
   bool WriteLineLong(std::string_view line);
   bool Put(std::string_view bytes);

@@ -77,6 +77,15 @@ bool OnlyInputsAndOutputs(MemoryFiles& files) {
 
 }  // namespace
 
+// A use after free is found while the freed block waits in the sanitizer's
+// quarantine. A build of an input of at most 8 KB, whose outputs are at most
+// 64 times that, frees far less than 16 MB (a 1 KB input about 40 KB), so
+// the quarantine still holds the blocks of the builds before it; the
+// default 256 MB, cycled through every few thousand inputs, kept each
+// allocation on memory out of the caches and faulted in new pages while it
+// filled.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 // Builds `input` beside the earlier outputs; what MakeHelp returned. The
 // earlier outputs are written again only when a build replaced them.
 int Build(std::string_view input, MemoryFiles& files, RecordingPlatform& platform, bool& earlier_in_place) {
@@ -111,7 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return outputs.size();
   }();
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  RecordingPlatform platform;
+  // One platform for every input, its records emptied, so that each build
+  // costs no allocation of its own for them.
+  static RecordingPlatform platform;
+  platform.calls.clear();
+  platform.messages.clear();
   int result = Build(input, files, platform, earlier_in_place);
   Check(result == 0 || result == 1, "MakeHelp returns 0 or 1");
   Check(platform.messages.size() == (result == 1 ? 0u : 1u), "one message for a failure, none for a success");
