@@ -146,7 +146,10 @@ void TempFile::Forget() {
 
 void RemoveDeadTempFiles(const std::string& final_path) {
   std::string folder = ParentFolder(final_path);
-  std::string prefix = "." + TempBase(final_path) + ".";
+  // Appended, not added: g++ 12 warns falsely (-Wrestrict) of "." + name.
+  std::string prefix = ".";
+  prefix += TempBase(final_path);
+  prefix += '.';
   int saved = errno;
   std::vector<std::string> names;
   if (!Files().ListFolder(folder.c_str(), names)) {
