@@ -291,33 +291,16 @@ TEST(TopicFileReaderTest, EveryPartOfTheTextIsToldOnceRead) {
 }
 
 // A topic file on disk is mapped and given back as it is read, in chunks
-// as small as a byte: the same topics and messages as from memory.
+// as small as a byte: the same topics and messages as from memory, also
+// when the topics are taken out of the model as soon as they are told
+// done (in order, each once).
 TEST(TopicFileReaderTest, AFileOnDiskReadsAsItsTextInMemory) {
   const std::string path = ::testing::TempDir() + "/mapped_topics.rtf";
-  for (const std::string& rtf : kManyTopics) {
-    {
-      std::ofstream out(path, std::ios::binary);
-      out << rtf;
-    }
-    for (std::size_t chunk : {1u, 40u}) {
-      HelpModel from_disk, from_memory;
-      Diagnostics disk_diagnostics, memory_diagnostics;
-      bool disk = ReadTopicFile(path, "T.RTF", from_disk, disk_diagnostics, {chunk, 2});
-      bool memory = ReadTopicFileText(rtf, "T.RTF", from_memory, memory_diagnostics, {chunk, 2});
-      EXPECT_EQ(disk, memory);
-      EXPECT_EQ(Render(from_disk), Render(from_memory)) << rtf;
-      ASSERT_EQ(disk_diagnostics.Messages().size(), memory_diagnostics.Messages().size());
-      for (std::size_t m = 0; m < disk_diagnostics.Messages().size(); ++m)
-        EXPECT_EQ(FormatMessage(disk_diagnostics.Messages()[m]), FormatMessage(memory_diagnostics.Messages()[m]));
-    }
-  }
-  std::remove(path.c_str());
-}
-
-// Topics taken out of the model as soon as they are told done: in order,
-// each once, and with the messages of a read that keeps them.
-TEST(TopicFileReaderTest, TopicsTakenAsTheyAreDoneAreThoseOfOneRead) {
-  const std::string path = ::testing::TempDir() + "/told_topics.rtf";
+  auto messages = [](const Diagnostics& diagnostics) {
+    std::string text;
+    for (const Message& message : diagnostics.Messages()) text += FormatMessage(message) + "\n";
+    return text;
+  };
   for (const std::string& rtf : kManyTopics) {
     {
       std::ofstream out(path, std::ios::binary);
@@ -325,21 +308,23 @@ TEST(TopicFileReaderTest, TopicsTakenAsTheyAreDoneAreThoseOfOneRead) {
     }
     for (std::size_t chunk : {1u, 7u, 40u, 100000u}) {
       SCOPED_TRACE("chunks of " + std::to_string(chunk) + " bytes");
-      HelpModel kept, taken, left;
-      Diagnostics kept_diagnostics, taken_diagnostics;
-      bool whole = ReadTopicFile(path, "T.RTF", kept, kept_diagnostics, {chunk, 3});
+      HelpModel from_disk, from_memory, taken, left;
+      Diagnostics disk_diagnostics, memory_diagnostics, taken_diagnostics;
+      bool disk = ReadTopicFile(path, "T.RTF", from_disk, disk_diagnostics, {chunk, 2});
+      bool memory = ReadTopicFileText(rtf, "T.RTF", from_memory, memory_diagnostics, {chunk, 2});
       bool told = ReadTopicFile(path, "T.RTF", left, taken_diagnostics, {chunk, 3}, [&](HelpModel& model) {
         EXPECT_FALSE(model.topics.empty());
         for (Topic& topic : model.topics) taken.topics.push_back(std::move(topic));
         model.topics.clear();
       });
-      EXPECT_EQ(told, whole);
+      EXPECT_EQ(disk, memory);
+      EXPECT_EQ(told, memory);
+      EXPECT_EQ(Render(from_disk), Render(from_memory)) << rtf;
       EXPECT_TRUE(left.topics.empty());
       taken.faces = left.faces;
-      EXPECT_EQ(Render(taken), Render(kept)) << rtf;
-      ASSERT_EQ(taken_diagnostics.Messages().size(), kept_diagnostics.Messages().size());
-      for (std::size_t m = 0; m < kept_diagnostics.Messages().size(); ++m)
-        EXPECT_EQ(FormatMessage(taken_diagnostics.Messages()[m]), FormatMessage(kept_diagnostics.Messages()[m]));
+      EXPECT_EQ(Render(taken), Render(from_memory)) << rtf;
+      EXPECT_EQ(messages(disk_diagnostics), messages(memory_diagnostics));
+      EXPECT_EQ(messages(taken_diagnostics), messages(memory_diagnostics));
     }
   }
   std::remove(path.c_str());
