@@ -1131,8 +1131,9 @@ bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel&
 
 bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
                        Diagnostics& diagnostics, const TopicFileReading& reading,
-                       const std::function<void(std::size_t, std::size_t)>& read_part) {
-  return TopicFileReader(rtf, name, model, diagnostics).Read(reading, read_part);
+                       const std::function<void(std::size_t, std::size_t)>& read_part,
+                       const TopicsDone& topics_done) {
+  return TopicFileReader(rtf, name, model, diagnostics).Read(reading, read_part, topics_done);
 }
 
 bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& model,

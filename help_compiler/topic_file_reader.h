@@ -35,9 +35,11 @@ bool ReadTopicFile(const std::string& path, const std::string& name, HelpModel& 
 bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
                        Diagnostics& diagnostics, const TopicFileReading& reading = {});
 
-// The same, telling `read_part` of each part [begin, end) of the text once
-// it has been read (on the thread that read it), so that its memory may be
-// given back. The text must stay readable: a part may be read again.
+// The same, telling `read_part` (if any) of each part [begin, end) of the
+// text once it has been read (on the thread that read it), so that its
+// memory may be given back, and `topics_done` of the topics as they are
+// final. The text must stay readable: a part may be read again.
 bool ReadTopicFileText(std::string_view rtf, const std::string& name, HelpModel& model,
                        Diagnostics& diagnostics, const TopicFileReading& reading,
-                       const std::function<void(std::size_t begin, std::size_t end)>& read_part);
+                       const std::function<void(std::size_t begin, std::size_t end)>& read_part,
+                       const TopicsDone& topics_done = {});

@@ -6,12 +6,15 @@
 // checks find (but the jumps to no topic that the compiler warned of), with
 // as many topics as the model had; every message names a topic the file has
 // (or none); read in small chunks on several threads, the file gives the
-// same messages and the same help file as read whole.
+// same messages and the same help file as read whole, also with its topics
+// laid out as the reader finishes them.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "help_compiler/build_tags.h"
 #include "help_compiler/diagnostics.h"
+#include "help_compiler/help_file_builder.h"
 #include "help_compiler/help_file_check.h"
 #include "help_compiler/help_file_reader.h"
 #include "help_compiler/help_file_writer.h"
@@ -60,6 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!bytes.empty(), "a build without errors gives a help file");
   Diagnostics again;
   Check(BuildHelpFile(project, chunked, again) == bytes, "a read in chunks gives the help file of a whole read");
+  // Laid out as the reader finishes them (and held to the build tags, as
+  // quillmark hc does), the topics give the file and messages of a whole
+  // read that selects the build's topics first.
+  Diagnostics whole = chunked_messages;
+  SelectBuildTopics(project, chunked, whole);
+  std::string selected = BuildHelpFile(project, chunked, whole);
+  HelpModel streamed;
+  Diagnostics streamed_messages;
+  HelpFileBuilder builder(project, 0);
+  ReadTopicFileText(rtf, "GUIDE.RTF", streamed, streamed_messages, {16, 3}, {},
+                    [&builder](HelpModel& done) { builder.Take(done); });
+  Check(builder.Finish(streamed.faces, {}, streamed_messages).Bytes() == selected,
+        "topics laid out as they are read give the help file of a whole read");
+  Check(SameMessages(streamed_messages, whole), "topics laid out as they are read give the same messages");
   HelpFileRead back = ReadHelpFile(bytes);
   if (!back.file) std::fprintf(stderr, "%s\n", back.error.c_str());
   Check(back.file.has_value(), "the help file reads back");
