@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "help_compiler/error_log.h"
@@ -23,6 +26,7 @@
 #include "help_compiler/whole_file.h"
 #include "platform/os/files.h"
 #include "platform/os/program_name.h"
+#include "platform/os/work_queue.h"
 
 namespace pm = project_message;
 
@@ -156,11 +160,31 @@ HelpFileImage Build(const Project& project, Diagnostics& diagnostics) {
   // Smaller chunks than a whole read's: fewer topics under way at once.
   TopicFileReading reading;
   reading.chunk_size = 256 << 10;
-  // Every topic file is read, even after an error, so that one run reports
-  // the problems of all of them.
-  for (const ProjectName& file : project.topic_files) {
-    ReadTopicFile(file.path, file.name, model, diagnostics, reading, [&](HelpModel& done) { builder.Take(done); });
+  // The builder takes the topics on a thread of its own, in order, while
+  // this one reads on; at most two batches wait for it, so that the topics
+  // under way stay few.
+  constexpr std::size_t kBatchesWaiting = 2;
+  std::deque<std::future<void>> taken;
+  {
+    WorkQueue taking(1);
+    auto take = [&](HelpModel& done) {
+      auto batch = std::make_shared<HelpModel>();
+      batch->topics = std::move(done.topics);
+      done.topics.clear();
+      batch->faces = done.faces;
+      while (taken.size() >= kBatchesWaiting) {
+        taken.front().get();
+        taken.pop_front();
+      }
+      taken.push_back(taking.Submit([&builder, batch] { builder.Take(*batch); }));
+    };
+    // Every topic file is read, even after an error, so that one run
+    // reports the problems of all of them.
+    for (const ProjectName& file : project.topic_files) {
+      ReadTopicFile(file.path, file.name, model, diagnostics, reading, take);
+    }
   }
+  for (std::future<void>& batch : taken) batch.get();
   if (diagnostics.ErrorCount() > 0) return {};
   HeapGrowsInSmallSteps();
   HelpFileImage image = builder.Finish(model.faces, phrase_messages, diagnostics);
