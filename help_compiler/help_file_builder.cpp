@@ -23,7 +23,21 @@ TopicLayoutOptions LayoutOptions(const Project& project, const std::vector<std::
   return options;
 }
 
+// Threads that gather the facts and pictures of the topics taken: the
+// topics come from other threads, so reading them is mostly waiting for
+// memory, done best on several at once.
+constexpr std::size_t kGatheringThreads = 3;
+
 }  // namespace
+
+// Topics kept by the build tags, and what a gathering thread found of them.
+struct HelpFileBuilder::Batch {
+  std::vector<Topic> topics;
+  std::vector<FontFace> faces;
+  TopicFacts facts;
+  std::vector<PictureUse> pictures;
+  std::future<void> gathered;
+};
 
 HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases)
     : project_(project),
@@ -31,7 +45,8 @@ HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes
       topic_bytes_(topic_bytes),
       phrases_(std::move(phrases)),
       tags_(project),
-      pictures_(project) {
+      pictures_(project),
+      gathering_(WorkQueue::SuitableThreads(kGatheringThreads)) {
   tag_messages_.SetWarningLevel(project.warning_level);
   picture_messages_.SetWarningLevel(project.warning_level);
   if (!phrases_.coded) StartLayout();
@@ -48,38 +63,64 @@ void HelpFileBuilder::StartLayout() {
   layout_ = std::make_unique<TopicLayoutBuilder>(options);
 }
 
-void HelpFileBuilder::LayOut(std::vector<Topic>&& topics, const std::vector<FontFace>& faces) {
+void HelpFileBuilder::LayOut(std::vector<Topic>&& topics, const std::vector<FontFace>& faces,
+                             const std::vector<PictureUse>& pictures) {
   if (topics.empty()) return;
-  auto numbers = std::make_shared<PictureStore>(pictures_.NumbersFor(topics));
+  auto numbers = std::make_shared<PictureStore>(pictures_.NumbersFor(pictures));
   layout_->Add(std::move(topics), faces, std::move(numbers));
 }
 
 void HelpFileBuilder::Take(HelpModel& model) {
-  std::vector<Topic> kept;
-  kept.reserve(model.topics.size());
+  auto batch = std::make_unique<Batch>();
+  batch->topics.reserve(model.topics.size());
   for (Topic& topic : model.topics) {
-    if (!tags_.Keeps(topic, tag_messages_)) continue;
-    facts_.Add(topic);
-    pictures_.Add(topic, picture_messages_);
-    kept.push_back(std::move(topic));
+    if (tags_.Keeps(topic, tag_messages_)) batch->topics.push_back(std::move(topic));
   }
   model.topics.clear();
+  batch->faces = model.faces;
+  Batch* gather = batch.get();
+  batch->gathered = gathering_.Submit([gather] {
+    for (std::size_t t = 0; t < gather->topics.size(); ++t) {
+      gather->facts.Add(gather->topics[t]);
+      AddPictureUses(gather->topics[t], static_cast<std::uint32_t>(t), gather->pictures);
+    }
+  });
+  batches_.push_back(std::move(batch));
+  // One batch a thread gathered while the first is settled.
+  while (batches_.size() > kGatheringThreads) Settle();
+}
+
+void HelpFileBuilder::Settle() {
+  std::unique_ptr<Batch> batch = std::move(batches_.front());
+  batches_.pop_front();
+  batch->gathered.get();
+  facts_.Append(batch->facts);
+  for (const PictureUse& use : batch->pictures) {
+    const Topic& topic = batch->topics[use.topic];
+    pictures_.Add(topic.file, topic.number, use, picture_messages_);
+  }
+  std::vector<Topic> kept = std::move(batch->topics);
+  std::vector<PictureUse> pictures = std::move(batch->pictures);
   if (!layout_) {
     // Held until they hold the text the phrases are chosen from: the
     // topics after them change nothing of the choice.
     for (Topic& topic : kept) held_.topics.push_back(std::move(topic));
-    held_.faces = model.faces;
+    held_pictures_.insert(held_pictures_.end(), pictures.begin(), pictures.end());
+    held_.faces = batch->faces;
     if (!HoldsPhraseSample(held_)) return;
     if (!phrases_.given) phrases_.phrases = ChoosePhrases(held_);
     StartLayout();
     kept = std::move(held_.topics);
+    pictures = std::move(held_pictures_);
     held_ = HelpModel();
+    held_pictures_.clear();
   }
-  LayOut(std::move(kept), model.faces);
+  LayOut(std::move(kept), batch->faces, pictures);
 }
 
 HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const Diagnostics& after_tags,
                                       Diagnostics& diagnostics) {
+  while (!batches_.empty()) Settle();
   diagnostics.Add(tag_messages_);
   diagnostics.Add(after_tags);
   if (!layout_) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "help_compiler/project.h"
 #include "help_compiler/topic_facts.h"
 #include "help_compiler/topic_layout.h"
+#include "platform/os/work_queue.h"
 
 // Phrase compression (COMPRESS=HIGH): with phrases given (an earlier
 // build's) or chosen from the first part of the text.
@@ -38,7 +40,8 @@ class HelpFileBuilder {
   HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases = {});
   ~HelpFileBuilder();
 
-  // Takes the topics of `model`, leaving its faces.
+  // Takes the topics of `model`, leaving its faces. What the later stages
+  // need of them is gathered on other threads while the next come.
   void Take(HelpModel& model);
 
   // The help file, once every topic file has been read without an error;
@@ -51,8 +54,14 @@ class HelpFileBuilder {
   const std::vector<std::string>& phrases() const { return phrases_.phrases; }
 
  private:
+  struct Batch;
+
   void StartLayout();
-  void LayOut(std::vector<Topic>&& topics, const std::vector<FontFace>& faces);
+  // Joins the facts and pictures of the first batch taken, then lays it out
+  // (or holds it for the phrase choice).
+  void Settle();
+  void LayOut(std::vector<Topic>&& topics, const std::vector<FontFace>& faces,
+              const std::vector<PictureUse>& pictures);
 
   const Project& project_;
   std::vector<std::string> windows_;
@@ -64,6 +73,9 @@ class HelpFileBuilder {
   Diagnostics tag_messages_;
   Diagnostics picture_messages_;
   HelpModel held_;  // the topics held for the phrase choice
+  std::vector<PictureUse> held_pictures_;
+  std::deque<std::unique_ptr<Batch>> batches_;  // taken, not yet settled
+  WorkQueue gathering_;  // after batches_: its jobs write to them
   std::unique_ptr<PhraseEncoder> encoder_;
   std::unique_ptr<TopicLayoutBuilder> layout_;  // once topics go to it
 };

@@ -38,60 +38,65 @@ std::string FindPicture(const Project& project, std::string_view name) {
   return FindProjectFile(folders, name);
 }
 
-void PictureCollector::Add(const Topic& topic, Diagnostics& diagnostics) {
-  namespace tm = topic_message;
+void AddPictureUses(const Topic& topic, std::uint32_t index, std::vector<PictureUse>& uses) {
   std::vector<PiecePlace> found;
   for (const PiecePlace& place : PlacesOf(topic, true, found)) {
     const Inline& piece = topic.paragraphs[place.paragraph].content[place.piece];
-    std::string key = Lower(piece.text);
-    if (store_.numbers.count(key)) continue;
-    if (!problems_.count(key)) {
-      std::string path = FindPicture(project_, piece.text);
-      std::string bytes;
-      std::string problem;
-      if (path.empty()) {
-        problem = "not found";
-      } else if (auto known = by_path_.find(path); known != by_path_.end()) {
-        store_.numbers[key] = known->second;
-        continue;
-      } else if (!ReadWholeFile(path, bytes)) {
-        problem = "cannot be read";
-      } else {
-        BmpResult bmp = ReadBmp(bytes);
-        if (!bmp.ok()) {
-          problem = "is not a picture this compiler reads (" + bmp.error + ")";
-        } else {
-          auto same = by_content_.find(bytes);
-          int number = same != by_content_.end() ? same->second : static_cast<int>(store_.files.size());
-          if (same == by_content_.end()) {
-            store_.files.push_back(PictureFileBytes(bmp.image));
-            by_content_[bytes] = number;
-          }
-          by_path_[path] = number;
-          store_.numbers[key] = number;
-          continue;
-        }
-      }
-      problems_[key] = problem;
-    }
-    if (!told_.insert({topic.file, key}).second) continue;
-    const std::string& problem = problems_[key];
-    bool missing = problem == "not found";
-    diagnostics.Warning(missing ? tm::kPictureNotFound : tm::kPictureUnreadable,
-                        missing ? tm::kPictureNotFoundLevel : tm::kPictureUnreadableLevel,
-                        {topic.file, 0, topic.number, piece.source_line},
-                        "picture '" + piece.text + "' " + problem + ": left out");
+    uses.push_back({piece.text, Lower(piece.text), piece.source_line, index});
   }
 }
 
-PictureStore PictureCollector::NumbersFor(const std::vector<Topic>& topics) const {
-  PictureStore numbers;
-  std::vector<PiecePlace> found;
-  for (const Topic& topic : topics)
-    for (const PiecePlace& place : PlacesOf(topic, true, found)) {
-      std::string key = Lower(topic.paragraphs[place.paragraph].content[place.piece].text);
-      if (auto number = store_.numbers.find(key); number != store_.numbers.end()) numbers.numbers.insert(*number);
+void PictureCollector::Add(const Topic& topic, Diagnostics& diagnostics) {
+  std::vector<PictureUse> uses;
+  AddPictureUses(topic, 0, uses);
+  for (const PictureUse& use : uses) Add(topic.file, topic.number, use, diagnostics);
+}
+
+void PictureCollector::Add(const std::string& file, int number, const PictureUse& use, Diagnostics& diagnostics) {
+  namespace tm = topic_message;
+  const std::string& key = use.key;
+  if (store_.numbers.count(key)) return;
+  if (!problems_.count(key)) {
+    std::string path = FindPicture(project_, use.name);
+    std::string bytes;
+    std::string problem;
+    if (path.empty()) {
+      problem = "not found";
+    } else if (auto known = by_path_.find(path); known != by_path_.end()) {
+      store_.numbers[key] = known->second;
+      return;
+    } else if (!ReadWholeFile(path, bytes)) {
+      problem = "cannot be read";
+    } else {
+      BmpResult bmp = ReadBmp(bytes);
+      if (!bmp.ok()) {
+        problem = "is not a picture this compiler reads (" + bmp.error + ")";
+      } else {
+        auto same = by_content_.find(bytes);
+        int picture = same != by_content_.end() ? same->second : static_cast<int>(store_.files.size());
+        if (same == by_content_.end()) {
+          store_.files.push_back(PictureFileBytes(bmp.image));
+          by_content_[bytes] = picture;
+        }
+        by_path_[path] = picture;
+        store_.numbers[key] = picture;
+        return;
+      }
     }
+    problems_[key] = problem;
+  }
+  if (!told_.insert({file, key}).second) return;
+  const std::string& problem = problems_[key];
+  bool missing = problem == "not found";
+  diagnostics.Warning(missing ? tm::kPictureNotFound : tm::kPictureUnreadable,
+                      missing ? tm::kPictureNotFoundLevel : tm::kPictureUnreadableLevel,
+                      {file, 0, number, use.source_line}, "picture '" + use.name + "' " + problem + ": left out");
+}
+
+PictureStore PictureCollector::NumbersFor(const std::vector<PictureUse>& uses) const {
+  PictureStore numbers;
+  for (const PictureUse& use : uses)
+    if (auto number = store_.numbers.find(use.key); number != store_.numbers.end()) numbers.numbers.insert(*number);
   return numbers;
 }
 

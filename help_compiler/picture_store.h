@@ -2,6 +2,7 @@
 // |bm<n>, however often and under whatever spelling of its name it is used.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +27,18 @@ struct PictureStore {
 // folders; without either, the project file's folder. Empty when not found.
 std::string FindPicture(const Project& project, std::string_view name);
 
+// A picture that a topic places: the name as written, in lower case (the
+// store's key) and the line. `topic`: the topic's place in a list.
+struct PictureUse {
+  std::string name;
+  std::string key;
+  int source_line = 0;
+  std::uint32_t topic = 0;
+};
+
+// The pictures that `topic` places, in order, each marked as `index`.
+void AddPictureUses(const Topic& topic, std::uint32_t index, std::vector<PictureUse>& uses);
+
 // The pictures of topics given one after another: each found and read at
 // its first use; a picture that is missing or cannot be read is a warning
 // naming the topic file, the topic and the line, given once a topic file,
@@ -34,9 +47,12 @@ class PictureCollector {
  public:
   explicit PictureCollector(const Project& project) : project_(project) {}
   void Add(const Topic& topic, Diagnostics& diagnostics);
-  // The numbers of the pictures that `topics` place (no files), for a
-  // layout that runs while more pictures are added.
-  PictureStore NumbersFor(const std::vector<Topic>& topics) const;
+  // The same for a picture that a topic of `file`, numbered `number`,
+  // places: the pictures of a topic found while it was at hand elsewhere.
+  void Add(const std::string& file, int number, const PictureUse& use, Diagnostics& diagnostics);
+  // The numbers of the pictures of `uses` (no files), for a layout that
+  // runs while more pictures are added.
+  PictureStore NumbersFor(const std::vector<PictureUse>& uses) const;
   PictureStore& store() { return store_; }
 
  private:

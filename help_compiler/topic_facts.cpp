@@ -25,6 +25,32 @@ void TopicFacts::Add(const Topic& topic) {
   topics_.push_back(entry);
 }
 
+void TopicFacts::Append(const TopicFacts& other) {
+  auto at = static_cast<std::uint32_t>(texts_.size());
+  texts_ += other.texts_;
+  auto moved = [at](TextRef ref) { return TextRef{ref.at + at, ref.size}; };
+  std::vector<std::uint32_t> files, targets;
+  for (const std::string& file : other.files_) files.push_back(FileIndex(file));
+  for (const auto& [window, file] : other.targets_) {
+    HotspotTarget target{std::string(other.Text(window)), std::string(other.Text(file))};
+    targets.push_back(TargetIndex(target));
+  }
+  for (Entry entry : other.topics_) {
+    entry.file = files[entry.file];
+    entry.title = moved(entry.title);
+    entry.browse = moved(entry.browse);
+    entry.contexts += static_cast<std::uint32_t>(contexts_.size());
+    entry.keywords += static_cast<std::uint32_t>(keywords_.size());
+    entry.letter_keywords += static_cast<std::uint32_t>(letter_keywords_.size());
+    entry.hotspots += static_cast<std::uint32_t>(hotspots_.size());
+    topics_.push_back(entry);
+  }
+  for (Context context : other.contexts_) contexts_.push_back({moved(context.text), context.source_line});
+  for (TextRef keyword : other.keywords_) keywords_.push_back(moved(keyword));
+  for (LetterKeyword keyword : other.letter_keywords_) letter_keywords_.push_back({keyword.letter, moved(keyword.text)});
+  for (Hotspot hotspot : other.hotspots_) hotspots_.push_back({moved(hotspot.text), targets[hotspot.target], hotspot.source_line});
+}
+
 bool TopicFacts::Browse(std::size_t t, std::string_view& value) const {
   if (!topics_[t].has_browse) return false;
   value = Text(topics_[t].browse);

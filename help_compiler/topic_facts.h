@@ -51,6 +51,9 @@ class TopicFacts {
 
   // Appends the facts of the next topic.
   void Add(const Topic& topic);
+  // Appends the facts of every topic of `other`, in order: facts gathered
+  // on another thread, joined here.
+  void Append(const TopicFacts& other);
 
   std::size_t size() const { return topics_.size(); }
   // Approximate bytes held, the vectors' capacities included.

@@ -94,6 +94,54 @@ TEST(TopicFactsTest, KeepWhatTheNamesCheckAndTheIndexesRead) {
   EXPECT_TRUE(facts.Hotspots(2).empty());
 }
 
+// Every fact of every topic, the targets by their index.
+std::string Dump(const TopicFacts& facts) {
+  std::string out;
+  for (std::size_t t = 0; t < facts.size(); ++t) {
+    out += facts.File(t) + ":" + std::to_string(facts.Number(t)) + ":" + std::to_string(facts.SourceLine(t)) + " $" +
+           std::string(facts.Title(t));
+    std::string_view browse;
+    if (facts.Browse(t, browse)) out += " +" + std::string(browse);
+    for (const TopicFacts::Context& c : facts.Contexts(t))
+      out += " #" + std::string(facts.Text(c.text)) + "@" + std::to_string(c.source_line);
+    for (TopicFacts::TextRef k : facts.Keywords(t)) out += " K" + std::string(facts.Text(k));
+    for (const TopicFacts::LetterKeyword& k : facts.LetterKeywords(t))
+      out += " " + std::string(1, k.letter) + std::string(facts.Text(k.text));
+    for (const TopicFacts::Hotspot& h : facts.Hotspots(t))
+      out += " >" + std::string(facts.Text(h.text)) + "/" + std::to_string(h.target) + ":" +
+             std::string(facts.Window(h)) + "@" + std::string(facts.HotspotFile(h)) + "@" +
+             std::to_string(h.source_line);
+    out += "\n";
+  }
+  return out;
+}
+
+// Facts gathered in parts and appended in order are those of the whole:
+// the files and the hotspots' targets each kept once.
+TEST(TopicFactsTest, AppendedPartsEqualTheWhole) {
+  HelpModel model = Read(
+      "{\\rtf1 #{\\footnote first}${\\footnote One}K{\\footnote k1;k2}A{\\footnote a1}+{\\footnote s:2}"
+      "{\\uldb go}{\\v second>win}{\\ul hid}{\\v %away}{\\uldb far}{\\v x@other.hlp>w2}\\page\n"
+      "#{\\footnote second}{\\uldb again}{\\v y>win}\\page\n"
+      "#{\\footnote third}K{\\footnote k3}{\\uldb far}{\\v z@other.hlp>w2}{\\uldb new}{\\v q>w3}\\page}");
+  model.topics.insert(model.topics.begin() + 1, Read("{\\rtf1 ${\\footnote Other}{\\uldb o}{\\v y>win}}", "U.RTF").topics[0]);
+  const std::string whole = Dump(FactsOf(model));
+  const std::size_t n = model.topics.size();
+  ASSERT_EQ(n, 4u);
+  for (std::size_t cut = 0; cut <= n; ++cut) {
+    for (std::size_t second_cut = cut; second_cut <= n; ++second_cut) {
+      TopicFacts parts[3];
+      for (std::size_t t = 0; t < n; ++t) parts[t < cut ? 0 : t < second_cut ? 1 : 2].Add(model.topics[t]);
+      TopicFacts joined;
+      for (const TopicFacts& part : parts) joined.Append(part);
+      EXPECT_EQ(Dump(joined), whole) << "parts cut at " << cut << " and " << second_cut;
+      parts[0].Append(parts[1]);
+      parts[0].Append(parts[2]);
+      EXPECT_EQ(Dump(parts[0]), whole) << "appended to the first, cut at " << cut << " and " << second_cut;
+    }
+  }
+}
+
 struct ResolutionCase {
   const char* what;
   std::string rtf;
