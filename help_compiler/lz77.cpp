@@ -13,6 +13,30 @@ constexpr std::size_t kMaxMatch = 18;
 // time on inputs of long runs.
 constexpr int kMaxChain = 64;
 
+// 2^15 chains: in a window of 4096 positions few prefixes share one.
+constexpr unsigned kHashBits = 15;
+
+// A block's positions must fit above the base: the largest block is far
+// smaller than what is left.
+constexpr std::uint32_t kLastBase = 0xF0000000u;
+
+struct HashChains {
+  std::vector<std::uint32_t> head = std::vector<std::uint32_t>(std::size_t{1} << kHashBits, 0);
+  std::vector<std::uint32_t> previous = std::vector<std::uint32_t>(kWindow, 0);
+  std::uint32_t base = 0;
+
+  void Clear() {
+    std::fill(head.begin(), head.end(), 0);
+    std::fill(previous.begin(), previous.end(), 0);
+    base = 0;
+  }
+};
+
+HashChains& ThreadChains() {
+  thread_local HashChains chains;
+  return chains;
+}
+
 }  // namespace
 
 Lz77Decoded Lz77Decode(std::string_view input, std::size_t max_output) {
@@ -70,19 +94,25 @@ Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>&
   }
   auto is_fixed = [&](std::size_t p) { return !fixed.empty() && fixed[p]; };
   // Hash chains over three-byte prefixes: head[h] is the last position with
-  // hash h, previous[p % kWindow] the one before p with the same hash.
-  // Positions are stored plus one, so that 0 means none.
-  constexpr std::size_t kHashSize = 1 << 13;
-  std::vector<std::uint32_t> head(kHashSize, 0);
-  std::vector<std::uint32_t> previous(kWindow, 0);
+  // hash h, previous[p % kWindow] the one before p with the same hash. The
+  // tables stay with the thread from block to block, so that a block does
+  // not clear them: a position is stored as base + p + 1, and what earlier
+  // blocks stored is at most base, which means none.
+  HashChains& chains = ThreadChains();
+  if (chains.base > kLastBase) chains.Clear();
+  const std::uint32_t base = chains.base;
+  chains.base += static_cast<std::uint32_t>(size) + 1;
+  std::uint32_t* head = chains.head.data();
+  std::uint32_t* previous = chains.previous.data();
   auto hash_at = [&](std::size_t p) {
-    return ((unsigned{data[p]} << 10) ^ (unsigned{data[p + 1]} << 5) ^ data[p + 2]) & (kHashSize - 1);
+    std::uint32_t prefix = unsigned{data[p]} << 16 | unsigned{data[p + 1]} << 8 | data[p + 2];
+    return (prefix * 2654435761u) >> (32 - kHashBits);
   };
   auto insert = [&](std::size_t p) {
     if (p + kMinMatch > size) return;
     unsigned h = hash_at(p);
     previous[p % kWindow] = head[h];
-    head[h] = static_cast<std::uint32_t>(p + 1);
+    head[h] = base + static_cast<std::uint32_t>(p) + 1;
   };
 
   std::size_t flag_at = 0;
@@ -96,8 +126,8 @@ Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>&
         for (std::size_t i = 1; i < limit; ++i)
           if (fixed[p + i]) { limit = i; break; }
       std::uint32_t candidate = head[hash_at(p)];
-      for (int chain = 0; candidate > 0 && chain < kMaxChain; ++chain) {
-        std::size_t c = candidate - 1;
+      for (int chain = 0; candidate > base && chain < kMaxChain; ++chain) {
+        std::size_t c = candidate - base - 1;
         if (p - c > kWindow) break;
         // Only a candidate that beats the best so far is compared whole.
         if (best_length < limit && data[c + best_length] == data[p + best_length]) {

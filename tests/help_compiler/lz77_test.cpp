@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -169,4 +171,19 @@ TEST(Lz77Test, LiteralRangesCanBeSetAfterEncoding) {
   EXPECT_EQ(decoded.data, changed);
   // Without the ranges the same text is copied from where it was before.
   EXPECT_LT(Lz77Encode(input).size(), block.bytes.size());
+}
+
+// A block's code depends on its input alone: not on the blocks the thread
+// encoded before it, nor on the thread.
+TEST(Lz77Test, EachCodeDependsOnItsInputAlone) {
+  const std::string inputs[] = {HelpText(16384), RandomBytes(9000, 5, 4), HelpText(300), std::string(5000, 'a')};
+  std::vector<std::string> fresh;
+  for (const std::string& input : inputs) {
+    std::string code;
+    std::thread([&] { code = Lz77EncodePrefix(input, {}, 4084).bytes; }).join();
+    fresh.push_back(code);
+  }
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < std::size(inputs); ++i)
+      EXPECT_EQ(Lz77EncodePrefix(inputs[i], {}, 4084).bytes, fresh[i]) << "input " << i << ", round " << round;
 }
