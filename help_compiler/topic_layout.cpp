@@ -632,12 +632,18 @@ void PatchRecords(const std::vector<Record>& records, const BrowseLinks& browse,
 // literals, without the stream they were cut from. The values come from
 // the last record to the first, each within its record's first 49 bytes,
 // so they fall in the block the record starts in or the next: the values
-// of blocks two or more after are written out, to hold few at a time.
+// of blocks two or more after are complete, and are set in batches of
+// blocks on `queue`'s threads (each block's code is its own), so that few
+// are held at a time.
 class CodePatcher {
  public:
-  CodePatcher(std::vector<BlockSpan>& blocks, const Positions& positions)
-      : blocks_(blocks), positions_(positions) {}
-  ~CodePatcher() { Flush(0); }
+  CodePatcher(std::vector<BlockSpan>& blocks, const Positions& positions, WorkQueue* queue, std::size_t threads)
+      : blocks_(blocks), positions_(positions), queue_(queue), most_under_way_(2 * threads) {}
+  ~CodePatcher() {
+    Flush(0);
+    SetBatch();
+    for (std::future<void>& batch : under_way_) batch.get();
+  }
 
   void operator()(std::size_t at, std::uint32_t value) {
     std::size_t block = positions_.BlockOf(at);
@@ -650,17 +656,43 @@ class CodePatcher {
   }
 
  private:
-  // Writes the values of the blocks from `from` on.
+  using Values = std::vector<std::pair<std::uint32_t, std::uint8_t>>;
+
+  // Blocks set in one job.
+  static constexpr std::size_t kBlocksABatch = 64;
+
+  // The values of the blocks from `from` on are complete.
   void Flush(std::size_t from) {
     for (auto it = pending_.lower_bound(from); it != pending_.end(); it = pending_.erase(it)) {
-      std::sort(it->second.begin(), it->second.end());
-      Lz77SetLiterals(blocks_[it->first].code, it->second);
+      batch_.emplace_back(it->first, std::move(it->second));
+      if (batch_.size() >= kBlocksABatch) SetBatch();
     }
+  }
+
+  void SetBatch() {
+    if (batch_.empty()) return;
+    auto set = [blocks = &blocks_, batch = std::move(batch_)]() mutable {
+      for (auto& [block, values] : batch) {
+        std::sort(values.begin(), values.end());
+        Lz77SetLiterals((*blocks)[block].code, values);
+      }
+    };
+    batch_.clear();
+    if (!queue_) return set();
+    while (under_way_.size() >= most_under_way_) {
+      under_way_.front().get();
+      under_way_.pop_front();
+    }
+    under_way_.push_back(queue_->Submit(std::move(set)));
   }
 
   std::vector<BlockSpan>& blocks_;
   const Positions& positions_;
-  std::map<std::size_t, std::vector<std::pair<std::uint32_t, std::uint8_t>>> pending_;
+  WorkQueue* queue_;
+  std::size_t most_under_way_;
+  std::map<std::size_t, Values> pending_;
+  std::vector<std::pair<std::size_t, Values>> batch_;
+  std::deque<std::future<void>> under_way_;
 };
 
 // Each block with the links around its start.
@@ -835,7 +867,7 @@ class TopicLayoutBuilder::Impl {
     bool stream_kept = !Lz77() || options_.keep_stream;
     if (Lz77()) {
       // The patched bytes were kept literals: the codes take their values.
-      CodePatcher code(spans, positions);
+      CodePatcher code(spans, positions, queue_.get(), workers_);
       PatchRecords(records_, browse, layout.topic_offsets, positions, [&](std::size_t at, std::uint32_t value) {
         code(at, value);
         if (stream_kept) PatchU32(stream_, at, value);
