@@ -1,5 +1,7 @@
 #include "help_compiler/help_file_builder.h"
 
+#include <future>
+
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/name_resolution.h"
 #include "help_compiler/project_messages.h"
@@ -136,9 +138,19 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
                       "no topic to build: the topic files hold none, or BUILD= leaves none");
     return {};
   }
-  Resolution names = ResolveNames(project_, facts_, diagnostics);
+  // The names are checked on another thread while the layout is finished:
+  // of the names, the layout needs only the browse sequences.
+  Diagnostics name_messages;
+  name_messages.SetWarningLevel(diagnostics.WarningLevel());
+  std::future<Resolution> checked = std::async(std::launch::async, [this, &name_messages] {
+    return ResolveNamesButBrowse(project_, facts_, name_messages);
+  });
+  BrowseLinks browse = BrowseSequences(facts_);
+  TopicLayout layout = layout_->Finish(browse, faces);
+  Resolution names = checked.get();
+  names.browse = std::move(browse);
+  diagnostics.Add(name_messages);
   diagnostics.Add(picture_messages_);
-  TopicLayout layout = layout_->Finish(names.browse, faces);
   bool coded = encoder_ && !encoder_->empty();
   return WriteHelpFileImage(project_, faces, facts_, names, pictures_.store(), layout,
                             coded ? phrases_.phrases : std::vector<std::string>(), diagnostics);

@@ -95,13 +95,13 @@ class Resolver {
   Resolver(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics)
       : project_(project), facts_(facts), diagnostics_(diagnostics), defined_(NameCount()) {}
 
-  Resolution Run() {
+  Resolution Run(bool browse) {
     DefineContextStrings();
     DefineAliases();
     CheckHotspots();
     ResolveContents();
     ResolveMap();
-    LinkBrowseSequences();
+    if (browse) result_.browse = BrowseSequences(facts_);
     return std::move(result_);
   }
 
@@ -221,40 +221,6 @@ class Resolver {
     }
   }
 
-  // "name:order" puts a topic into sequence `name`; a footnote without a
-  // colon into the sequence without a name. A topic keeps its first one.
-  void LinkBrowseSequences() {
-    std::size_t n = facts_.size();
-    result_.browse.previous.assign(n, -1);
-    result_.browse.next.assign(n, -1);
-    struct Step {
-      std::uint64_t prefix;  // the order's first 8 bytes, to compare most without reading it
-      std::string_view order;
-      int topic;
-      bool operator<(const Step& other) const {
-        return prefix != other.prefix ? prefix < other.prefix : order < other.order;
-      }
-    };
-    // Each topic is in one sequence at most, so the sequences' order does
-    // not matter.
-    std::unordered_map<std::string_view, std::vector<Step>> sequences;
-    for (std::size_t t = 0; t < n; ++t) {
-      std::string_view value;
-      if (!facts_.Browse(t, value)) continue;
-      std::size_t colon = value.find(':');
-      std::string_view name = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
-      std::string_view order = colon == std::string_view::npos ? value : value.substr(colon + 1);
-      sequences[name].push_back({OrderPrefix(order), order, static_cast<int>(t)});
-    }
-    for (auto& [name, steps] : sequences) {
-      std::stable_sort(steps.begin(), steps.end());
-      for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-        result_.browse.next[steps[i].topic] = steps[i + 1].topic;
-        result_.browse.previous[steps[i + 1].topic] = steps[i].topic;
-      }
-    }
-  }
-
   const Project& project_;
   const TopicFacts& facts_;
   Diagnostics& diagnostics_;
@@ -265,7 +231,47 @@ class Resolver {
 }  // namespace
 
 Resolution ResolveNames(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics) {
-  return Resolver(project, facts, diagnostics).Run();
+  return Resolver(project, facts, diagnostics).Run(true);
+}
+
+Resolution ResolveNamesButBrowse(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics) {
+  return Resolver(project, facts, diagnostics).Run(false);
+}
+
+// "name:order" puts a topic into sequence `name`; a footnote without a
+// colon into the sequence without a name. A topic keeps its first one.
+BrowseLinks BrowseSequences(const TopicFacts& facts) {
+  BrowseLinks browse;
+  std::size_t n = facts.size();
+  browse.previous.assign(n, -1);
+  browse.next.assign(n, -1);
+  struct Step {
+    std::uint64_t prefix;  // the order's first 8 bytes, to compare most without reading it
+    std::string_view order;
+    int topic;
+    bool operator<(const Step& other) const {
+      return prefix != other.prefix ? prefix < other.prefix : order < other.order;
+    }
+  };
+  // Each topic is in one sequence at most, so the sequences' order does
+  // not matter.
+  std::unordered_map<std::string_view, std::vector<Step>> sequences;
+  for (std::size_t t = 0; t < n; ++t) {
+    std::string_view value;
+    if (!facts.Browse(t, value)) continue;
+    std::size_t colon = value.find(':');
+    std::string_view name = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
+    std::string_view order = colon == std::string_view::npos ? value : value.substr(colon + 1);
+    sequences[name].push_back({OrderPrefix(order), order, static_cast<int>(t)});
+  }
+  for (auto& [name, steps] : sequences) {
+    std::stable_sort(steps.begin(), steps.end());
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+      browse.next[steps[i].topic] = steps[i + 1].topic;
+      browse.previous[steps[i + 1].topic] = steps[i].topic;
+    }
+  }
+  return browse;
 }
 
 Resolution ResolveNames(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {

@@ -30,5 +30,9 @@ struct Resolution {
 };
 
 Resolution ResolveNames(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics);
+// The same without the browse sequences (`browse` left empty), which
+// BrowseSequences links on its own, giving no messages.
+Resolution ResolveNamesButBrowse(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics);
+BrowseLinks BrowseSequences(const TopicFacts& facts);
 // The same for the facts of `model`'s topics.
 Resolution ResolveNames(const Project& project, const HelpModel& model, Diagnostics& diagnostics);
