@@ -11,21 +11,53 @@ namespace {
 
 constexpr int kFirstFd = 1000;  // far from the process's own descriptors
 constexpr dev_t kDevice = 0x51;
+constexpr size_t kSpares = 16;            // nodes and entries kept for reuse
+constexpr size_t kSpareRoom = 1 << 20;  // the most room a kept node holds
 
 bool Readable(int flags) { return (flags & O_ACCMODE) != O_WRONLY; }
 bool Writable(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
 }  // namespace
 
-MemoryFiles::MemoryFiles() : user_(::getuid()), group_(::getgid()) { nodes_[""] = NewNode(true, 0777); }
+MemoryFiles::MemoryFiles() : user_(::getuid()), group_(::getgid()) { Insert("", NewNode(true, 0777)); }
 
 std::shared_ptr<MemoryFiles::Node> MemoryFiles::NewNode(bool folder, mode_t mode) {
-  auto node = std::make_shared<Node>();
+  std::shared_ptr<Node> node;
+  if (spare_nodes_.empty()) {
+    node = std::make_shared<Node>();
+  } else {
+    node = std::move(spare_nodes_.back());
+    spare_nodes_.pop_back();
+    node->bytes.clear();
+  }
   node->folder = folder;
   node->mode = mode & 07777;
   node->inode = next_inode_++;
   Touch(*node);
   return node;
+}
+
+std::shared_ptr<MemoryFiles::Node>* MemoryFiles::Insert(std::string_view key, std::shared_ptr<Node> node) {
+  if (spare_entries_.empty()) return &nodes_.emplace(std::string(key), std::move(node)).first->second;
+  Nodes::node_type entry = std::move(spare_entries_.back());
+  spare_entries_.pop_back();
+  entry.key().assign(key);
+  entry.mapped() = std::move(node);
+  return &nodes_.insert(std::move(entry)).position->second;
+}
+
+void MemoryFiles::Remove(Nodes::iterator at) {
+  Nodes::node_type entry = nodes_.extract(at);
+  Release(entry.mapped());
+  if (spare_entries_.size() < kSpares) spare_entries_.push_back(std::move(entry));
+}
+
+void MemoryFiles::Release(std::shared_ptr<Node>& node) {
+  // A large file's room is given back rather than kept.
+  if (node.use_count() == 1 && node->bytes.capacity() <= kSpareRoom && spare_nodes_.size() < kSpares) {
+    spare_nodes_.push_back(std::move(node));
+  }
+  node.reset();
 }
 
 // The key of a name: its parts joined by '/', without "." and empty parts,
@@ -133,7 +165,7 @@ bool MemoryFiles::Put(const std::string& path, std::string_view bytes) {
   if (!found.reachable || found.key.empty() || (found.node && (*found.node)->folder)) return false;
   if (!found.node) {
     if (!FolderOf(found.key)) return false;
-    found.node = &(nodes_[std::string(found.key)] = NewNode(false, 0666));
+    found.node = Insert(found.key, NewNode(false, 0666));
   }
   Node& node = **found.node;
   node.bytes.assign(bytes);
@@ -154,7 +186,7 @@ bool MemoryFiles::MakeFolder(const std::string& path) {
   std::lock_guard lock(mutex_);
   Found found = Find(path.c_str());
   if (!found.reachable || found.node || !FolderOf(found.key)) return false;
-  nodes_[std::string(found.key)] = NewNode(true, 0777);
+  Insert(found.key, NewNode(true, 0777));
   return true;
 }
 
@@ -183,7 +215,7 @@ int MemoryFiles::Open(const char* path, int flags, mode_t mode) {
       return -1;
     }
     if (!FolderOf(found.key)) return -1;
-    found.node = &(nodes_[std::string(found.key)] = NewNode(false, mode));
+    found.node = Insert(found.key, NewNode(false, mode));
   }
   Node& node = **found.node;
   if ((flags & O_DIRECTORY) && !node.folder) {
@@ -205,7 +237,7 @@ int MemoryFiles::Close(int fd) {
   std::lock_guard lock(mutex_);
   OpenFile* file = Descriptor(fd);
   if (file == nullptr) return -1;
-  file->node.reset();
+  Release(file->node);
   return 0;
 }
 
@@ -299,11 +331,11 @@ int MemoryFiles::Rename(const char* from, const char* to) {
   std::lock_guard lock(mutex_);
   Found source = FindExisting(from);
   if (!source.node) return -1;
-  std::string source_key(source.key);  // Find's key is the target's next
+  other_key_.assign(source.key);  // Find's key is the target's next
   std::shared_ptr<Node> moved = *source.node;
   Found target = Find(to);
   if (!target.reachable) return -1;
-  if (source_key == target.key) return 0;
+  if (other_key_ == target.key) return 0;
   if (moved->folder) {
     errno = EXDEV;
     return -1;
@@ -314,11 +346,12 @@ int MemoryFiles::Rename(const char* from, const char* to) {
   }
   if (!FolderOf(target.key)) return -1;
   if (target.node) {
+    Release(*target.node);
     *target.node = std::move(moved);
   } else {
-    nodes_[std::string(target.key)] = std::move(moved);
+    Insert(target.key, std::move(moved));
   }
-  nodes_.erase(source_key);
+  Remove(nodes_.find(std::string_view(other_key_)));
   return 0;
 }
 
@@ -330,7 +363,7 @@ int MemoryFiles::Unlink(const char* path) {
     errno = EISDIR;
     return -1;
   }
-  nodes_.erase(nodes_.find(found.key));
+  Remove(nodes_.find(found.key));
   return 0;
 }
 

@@ -90,18 +90,32 @@ class MemoryFiles final : public FileLayer {
     }
   };
 
+  using Nodes = std::unordered_map<std::string, std::shared_ptr<Node>, KeyHash, KeyEqual>;
+
   Found Find(const char* path);
   Found FindExisting(const char* path);
   bool IsFolder(std::string_view key);
   bool FolderOf(std::string_view key);
   std::shared_ptr<Node> NewNode(bool folder, mode_t mode);
+  // Puts `node` under `key`; the node's place in nodes_.
+  std::shared_ptr<Node>* Insert(std::string_view key, std::shared_ptr<Node> node);
+  // Takes the entry at `at` out of nodes_.
+  void Remove(Nodes::iterator at);
+  // Lets go of `node`, keeping it for NewNode when nothing else holds it.
+  void Release(std::shared_ptr<Node>& node);
   OpenFile* Descriptor(int fd);
   void Touch(Node& node) { node.modified = ++clock_; }
   void Fill(const Node& node, struct stat* info) const;
 
   std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<Node>, KeyHash, KeyEqual> nodes_;  // "" the root
+  Nodes nodes_;  // "" the root
   std::string key_;  // the key that Find made
+  std::string other_key_;  // a second key, for Rename
+  // Nodes and entries let go of, kept with their room: a build makes and
+  // removes several files, and a fuzz target runs thousands of builds a
+  // second, so that in the steady state a file costs no allocation.
+  std::vector<std::shared_ptr<Node>> spare_nodes_;
+  std::vector<Nodes::node_type> spare_entries_;
   std::vector<OpenFile> open_;  // descriptor kFirstFd + i
   uid_t user_;
   gid_t group_;
