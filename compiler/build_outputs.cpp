@@ -14,6 +14,8 @@ BuildOutputs* g_active = nullptr;
 }  // namespace
 
 BuildOutputs::BuildOutputs(const std::vector<std::string>& outputs) : previous_(g_active) {
+  outputs_.reserve(outputs.size());
+  temps_ = std::make_unique<TempFile[]>(outputs.size());
   for (const std::string& name : outputs) {
     Output output;
     output.name = name;
@@ -45,13 +47,23 @@ bool BuildOutputs::Stage(Output& output) {
       keep_mode = true;
     }
   }
-  RemoveDeadTempFiles(output.resolved);
-  auto temp = std::make_unique<TempFile>();
-  if (!temp->Create(output.resolved, mode)) return false;
+  if (!swept_) {
+    // Once for every output, at the first written: their folder is read
+    // once, not once for each.
+    std::vector<std::string> finals;
+    finals.reserve(outputs_.size());
+    for (const Output& each : outputs_) {
+      if (!each.resolved.empty()) finals.push_back(each.resolved);
+    }
+    RemoveDeadTempFiles(finals);
+    swept_ = true;
+  }
+  TempFile& temp = temps_[static_cast<size_t>(&output - outputs_.data())];
+  if (!temp.Create(output.resolved, mode)) return false;
   // The umask cuts the mode of a new file; an existing output keeps its own.
-  if (keep_mode) Files().Fchmod(temp->fd(), mode);
-  if (Files().Fstat(temp->fd(), &info) == 0) output.temp_identity = {info.st_dev, info.st_ino};
-  output.temp = std::move(temp);
+  if (keep_mode) Files().Fchmod(temp.fd(), mode);
+  if (Files().Fstat(temp.fd(), &info) == 0) output.temp_identity = {info.st_dev, info.st_ino};
+  output.temp = &temp;
   return true;
 }
 

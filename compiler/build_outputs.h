@@ -37,12 +37,14 @@ class BuildOutputs {
     std::string resolved;  // as found on disk
     bool exists = false;
     FileIdentity identity;  // of what the name reaches now, when it exists
-    std::unique_ptr<TempFile> temp;
+    TempFile* temp = nullptr;  // in temps_, once staged
     FileIdentity temp_identity;
   };
   bool Stage(Output& output);
 
   std::vector<Output> outputs_;
+  std::unique_ptr<TempFile[]> temps_;  // one for each output, in one allocation
+  bool swept_ = false;  // the dead writers' temporary files removed
   BuildOutputs* previous_;
 };
 

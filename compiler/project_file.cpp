@@ -1,6 +1,6 @@
 #include "compiler/project_file.h"
 
-#include <vector>
+#include <array>
 
 #include "compiler/messages.h"
 #include "compiler/metascript.h"
@@ -18,8 +18,9 @@ namespace {
 struct Section {
   bool creates_file;             // [OPTIONS] starts the file anew
   // The heading and the lines after it, pointing into strings that outlive
-  // the pass: literals, the build's names, a temporary of the call.
-  std::vector<std::string_view> fixed;
+  // the pass: literals, the build's names, a temporary of the call. A fixed
+  // array, unused places empty: a build makes nine of these.
+  std::array<std::string_view, 5> fixed;
   Command command;               // the metascript command copied into it
   bool include_form;             // [MAP]: "#include <token>" instead of the rest
 };
@@ -37,7 +38,9 @@ int RunSection(const std::string& InFilename, const std::string& HPJFilename,
     ReportError(IDS_HPJ_CREATE, HPJFilename);
     return 0;
   }
-  for (std::string_view text : section.fixed) WriteHPJ(out, text);
+  for (std::string_view text : section.fixed) {
+    if (!text.empty()) WriteHPJ(out, text);
+  }
 
   ScriptLine line;
   while (!out.failed() && reader.Next(line)) {

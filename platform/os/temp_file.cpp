@@ -144,27 +144,43 @@ void TempFile::Forget() {
   path_.clear();
 }
 
-void RemoveDeadTempFiles(const std::string& final_path) {
-  std::string folder = ParentFolder(final_path);
-  // Appended, not added: g++ 12 warns falsely (-Wrestrict) of "." + name.
-  std::string prefix = ".";
-  prefix += TempBase(final_path);
-  prefix += '.';
+void RemoveDeadTempFiles(const std::string& final_path) { RemoveDeadTempFiles(std::span(&final_path, 1)); }
+
+void RemoveDeadTempFiles(std::span<const std::string> final_paths) {
   int saved = errno;
+  std::vector<bool> done(final_paths.size());
+  std::vector<std::string> prefixes;
+  prefixes.reserve(final_paths.size());
   std::vector<std::string> names;
-  if (!Files().ListFolder(folder.c_str(), names)) {
-    errno = saved;
-    return;
-  }
-  for (const std::string& name : names) {
-    pid_t pid = WriterOf(name, prefix);
-    if (pid <= 0 || pid == ::getpid() || Runs(pid)) continue;
-    std::string path = folder + "/" + name;
-    int fd = Files().Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
-    if (fd < 0) continue;
-    // A lock still held means a writer whose pid we cannot see.
-    if (Files().Flock(fd, LOCK_EX | LOCK_NB) == 0) Files().Unlink(path.c_str());
-    Files().Close(fd);
+  for (size_t first = 0; first < final_paths.size(); ++first) {
+    if (done[first]) continue;
+    // The paths in the folder of this one, by the prefix of their
+    // temporary files' names.
+    std::string folder = ParentFolder(final_paths[first]);
+    prefixes.clear();
+    for (size_t i = first; i < final_paths.size(); ++i) {
+      if (done[i] || ParentFolder(final_paths[i]) != folder) continue;
+      done[i] = true;
+      // Appended, not added: g++ 12 warns falsely (-Wrestrict) of "." + name.
+      std::string prefix = ".";
+      prefix += TempBase(final_paths[i]);
+      prefix += '.';
+      prefixes.push_back(std::move(prefix));
+    }
+    if (!Files().ListFolder(folder.c_str(), names)) continue;
+    for (const std::string& name : names) {
+      pid_t pid = 0;
+      for (const std::string& prefix : prefixes) {
+        if ((pid = WriterOf(name, prefix)) != 0) break;
+      }
+      if (pid <= 0 || pid == ::getpid() || Runs(pid)) continue;
+      std::string path = folder + "/" + name;
+      int fd = Files().Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+      if (fd < 0) continue;
+      // A lock still held means a writer whose pid we cannot see.
+      if (Files().Flock(fd, LOCK_EX | LOCK_NB) == 0) Files().Unlink(path.c_str());
+      Files().Close(fd);
+    }
   }
   errno = saved;
 }

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <span>
 #include <string>
 
 class TempFile {
@@ -46,6 +47,8 @@ class TempFile {
 // Removes the temporary files for `final_path` (".NAME.PID.COUNT.tmp"
 // beside it) whose writers no longer run.
 void RemoveDeadTempFiles(const std::string& final_path);
+// The same for each of `final_paths`, reading each of their folders once.
+void RemoveDeadTempFiles(std::span<const std::string> final_paths);
 
 // Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT remove this process's
 // temporary files before the process ends as the signal would end it.
