@@ -186,11 +186,24 @@ LineKind ClassifyLine(std::string_view line, Command& command, size_t& word_end)
 }
 
 void CommandLines::Add(Command command, std::string_view line) {
-  if (int slot = KeptSlot(command); slot >= 0) lines_[slot].append(line);
+  int slot = KeptSlot(command);
+  if (slot < 0) return;
+  std::string& lines = lines_[slot];
+  // Room for a few lines at the first: a string grows from 15 bytes by
+  // doubling, an allocation each step.
+  size_t needed = lines.size() + line.size();
+  if (lines.capacity() < needed) lines.reserve(std::max({needed, 2 * lines.capacity(), size_t{256}}));
+  lines.append(line);
 }
 
-void CommandLines::Append(const CommandLines& more) {
-  for (size_t i = 0; i < kCommands; ++i) lines_[i].append(more.lines_[i]);
+void CommandLines::Take(CommandLines& more) {
+  for (size_t i = 0; i < kCommands; ++i) {
+    if (lines_[i].empty()) {
+      lines_[i].swap(more.lines_[i]);
+    } else {
+      lines_[i].append(more.lines_[i]);
+    }
+  }
 }
 
 void CommandLines::Clear() {
@@ -270,7 +283,7 @@ ScriptReader::~ScriptReader() = default;
 bool ScriptReader::Open(const std::string& name) {
   failed_ = false;
   open_ = false;
-  opened_.clear();
+  opened_.Clear();
   FileIdentity identity;
   if (!OpenFile(name, identity)) return false;
   top_ = identity;
@@ -356,7 +369,7 @@ bool ScriptReader::Switch(std::string_view include_line, size_t word_end,
     failure = IDS_SCRIPT_OPEN;
   } else if (IsBuildOutput(identity)) {
     failure = IDS_INCLUDE_OUTPUT;
-  } else if (identity == top_ || !opened_.insert(identity).second) {
+  } else if (identity == top_ || !opened_.Insert(identity)) {
     failure = IDS_INCLUDE_LOOP;
   }
   if (failure != 0) {
@@ -431,9 +444,9 @@ bool ScriptReader::NextKept(ScriptLine& line) {
 
 TextInput* ScriptReader::input() { return open_ && reading_ ? &input_ : nullptr; }
 
-void ScriptReader::Took(size_t lines, const CommandLines& kept) {
+void ScriptReader::Took(size_t lines, CommandLines& kept) {
   line_number_ += lines;
-  if (keeping_) keeping_->lines.Append(kept);
+  if (keeping_) keeping_->lines.Take(kept);
 }
 
 void ScriptReader::KeepNothing() { keeping_.reset(); }

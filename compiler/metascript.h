@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "compiler/commands.h"
+#include "compiler/file_identity_set.h"
 #include "platform/os/files.h"
 #include "platform/os/text_input.h"
 
@@ -71,8 +71,9 @@ class CommandLines {
 
   // Adds the line if its command is one of those passes'.
   void Add(Command command, std::string_view line);
-  // Adds the lines of `more`, which follow these.
-  void Append(const CommandLines& more);
+  // Adds the lines of `more`, which follow these, taking its strings where
+  // these have no lines of a command (`more` then holds empty ones).
+  void Take(CommandLines& more);
   void Clear();
   // The lines of `command`, each with its newline; empty for a command
   // that is not kept.
@@ -132,7 +133,8 @@ class ScriptReader {
   // shows it, unless `may_report` says no: the pass failed already), or
   // else, after the file's last chunk, EndFile.
   TextInput* input();
-  void Took(size_t lines, const CommandLines& kept);
+  // Takes the strings of `kept` for the commands that have none kept yet.
+  void Took(size_t lines, CommandLines& kept);
   // Instead of Took's lines: the file had a line too long to be kept.
   void KeepNothing();
   bool Include(std::string_view include_line, size_t word_end,
@@ -151,10 +153,6 @@ class ScriptReader {
   void Keep(const ScriptLine& line);
   void KeepComplete();
   std::string Where() const;
-
-  struct IdentityHash {
-    size_t operator()(const FileIdentity& id) const { return id.inode * 31 + id.device; }
-  };
 
   Command wanted_ = Command::None;
   bool all_ = true;
@@ -177,7 +175,7 @@ class ScriptReader {
   // The files of this pass's chain: the first apart, since most scripts
   // include nothing and every pass opens one.
   FileIdentity top_;
-  std::unordered_set<FileIdentity, IdentityHash> opened_;
+  FileIdentitySet opened_;
 };
 
 // The kept lines stay in memory for the build; a file that changed on disk

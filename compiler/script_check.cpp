@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
-#include <unordered_set>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <unistd.h>
 
 #include "compiler/commands.h"
+#include "compiler/file_identity_set.h"
 #include "compiler/metascript.h"
 #include "platform/os/file_layer.h"
 #include "platform/os/files.h"
@@ -298,6 +298,13 @@ LineFacts FactsOf(std::string_view text) {
   return facts;
 }
 
+// The events of a chunk start with room for a few: most chunks of a small
+// file have some, and growing one at a time costs an allocation each step.
+void AddEvent(ChunkSummary& summary, ChunkSummary::Event&& event) {
+  if (summary.events.capacity() == 0) summary.events.reserve(16);
+  summary.events.push_back(std::move(event));
+}
+
 // Adds a line to the summary: `head` is the line, or for a line too long to
 // hold, its first bytes (carriage returns dropped) with `facts` of the whole.
 void AddLine(ChunkSummary& summary, std::string_view head, const LineFacts* facts, bool& included) {
@@ -322,20 +329,20 @@ void AddLine(ChunkSummary& summary, std::string_view head, const LineFacts* fact
     std::string_view word;
     if (!head.empty() && !StartsPlainLine(head[0])) ParseView(head, ' ', '\n', 0, word);
     if (word.size() >= 2 && word[0] == '.' && IsAsciiLetter(word[1])) {
-      summary.events.push_back({ChunkSummary::Kind::Word, line, NotACommand(word)});
+      AddEvent(summary, {ChunkSummary::Kind::Word, line, NotACommand(word)});
     }
   } else if (command == Command::Topic) {
-    summary.events.push_back({ChunkSummary::Kind::Topic, line, {}});
+    AddEvent(summary, {ChunkSummary::Kind::Topic, line, {}});
   } else if (command == Command::Include) {
     std::string_view name;
     ParseView(head, ' ', '\n', word_end, name);
-    summary.events.push_back({ChunkSummary::Kind::Include, line, std::string(name)});
+    AddEvent(summary, {ChunkSummary::Kind::Include, line, std::string(name)});
     included = true;
     return;
   }
   // A command word holds no brace: the line's braces are its arguments'.
   if (braces && (kind == LineKind::Text || WritesTopicText(command))) {
-    summary.events.push_back({ChunkSummary::Kind::Braces, line, {}, facts->closes, facts->opens});
+    AddEvent(summary, {ChunkSummary::Kind::Braces, line, {}, facts->closes, facts->opens});
   }
 }
 
@@ -511,7 +518,7 @@ class Checker {
     if (resolved.empty()) return false;
     FileStamp stamp;
     if (!input_.Open(resolved, stamp) && !input_.Open(ResolveName(name), stamp)) return false;
-    return opened_.insert(stamp.identity).second;
+    return opened_.Insert(stamp.identity);
   }
 
   // Goes through the open file `file` to its end or its first .INCLUDE;
@@ -524,6 +531,11 @@ class Checker {
     std::string next;
     bool included = false;
     Place include{file, 0, file_index};
+    // Room for a warning an event and two more (an open topic, lines never
+    // read), made once instead of as they come.
+    size_t most = warnings_.size() + 2;
+    for (const ChunkSummary& summary : summaries) most += summary.events.size();
+    if (most > warnings_.capacity()) warnings_.reserve(std::max(most, 2 * warnings_.capacity()));
     for (ChunkSummary& summary : summaries) {
       size_t unread = included ? summary.first_content : ChunkSummary::kNone;
       for (size_t i = 0; !included && i < summary.events.size(); ++i) {
@@ -584,10 +596,7 @@ class Checker {
   }
 
   TextInput input_;
-  struct IdentityHash {
-    size_t operator()(const FileIdentity& id) const { return id.inode * 31 + id.device; }
-  };
-  std::unordered_set<FileIdentity, IdentityHash> opened_;
+  FileIdentitySet opened_;
   size_t file_index_ = 0;
   long depth_ = 0;
   Place opened_at_;

@@ -32,6 +32,7 @@ class SegmentQueue {
   // is too large to be held in memory.
   bool WaitEarliest();
   const TopicSegment& earliest() const { return segments_[pending_.front().slot]; }
+  TopicSegment& earliest() { return segments_[pending_.front().slot]; }
   size_t earliest_block() const { return pending_.front().block; }
 
   // Joins the earliest segment, once it is made, to the file.

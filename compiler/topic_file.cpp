@@ -99,7 +99,7 @@ enum class Next { Chunk, File, Stop };
 // What follows a chunk whose text has been written: the next chunk, the
 // next file (the one that the chunk's .INCLUDE names, or the one that
 // included this when the chunk ends the input) or the end of a failed pass.
-Next AfterSegment(const TopicSegment& segment, ScriptReader& reader, OutputFile& out,
+Next AfterSegment(TopicSegment& segment, ScriptReader& reader, OutputFile& out,
                   SegmentQueue& segments) {
   reader.Took(segment.lines(), segment.kept());
   if (!segment.kept_all()) reader.KeepNothing();

@@ -73,6 +73,7 @@ class TopicSegment {
   size_t lines() const { return lines_; }
   // The lines of the later passes' commands among them.
   const CommandLines& kept() const { return kept_; }
+  CommandLines& kept() { return kept_; }
   // False when a command line was too long to be kept (kLongestKeptLine).
   bool kept_all() const { return kept_all_; }
   // The chunk's .INCLUDE line, if it has one, and where its word ends.

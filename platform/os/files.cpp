@@ -51,17 +51,18 @@ std::string ResolveName(std::string_view name) {
   if (path.empty() || Exists(path)) return path;
 
   std::string resolved = path[0] == '/' ? "/" : "";
+  std::string candidate;  // the folder so far and the part as given
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     std::string_view part(path.data() + start, end - start);
     if (!part.empty()) {
-      std::string folder = resolved;
-      if (part == "." || part == ".." || Exists(folder + std::string(part))) {
+      candidate.assign(resolved).append(part);
+      if (part == "." || part == ".." || Exists(candidate)) {
         resolved += part;
       } else {
-        resolved += FindEntry(folder, part);
+        resolved += FindEntry(resolved, part);
       }
       if (end < path.size()) resolved += '/';
     } else if (end == path.size() && !resolved.empty() && resolved.back() != '/') {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/file_layer.h"
@@ -45,32 +46,38 @@ void RemoveAndReraise(int signal) {
   std::raise(signal);
 }
 
-std::string ParentFolder(const std::string& path) {
+// The folder of `path`, as a view of it where it has one.
+std::string_view ParentFolder(std::string_view path) {
   size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
+  if (slash == std::string_view::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
+std::string_view BaseName(std::string_view path) {
   size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // The part of the final name that a temporary file's name carries: all of
 // it, or as much as leaves room for ".", ".PID.COUNT.tmp" in a name of at
 // most 255 bytes, so that an output whose name is near that limit can still
 // be written.
-std::string TempBase(const std::string& final_path) {
+std::string_view TempBase(std::string_view final_path) {
   constexpr size_t kRoom = 255 - 1 - (1 + 10 + 1 + 10 + 4);
   return BaseName(final_path).substr(0, kRoom);
 }
 
-// The writer's pid in a temporary file's name that begins with `prefix`
-// (".BASE."), 0 when the name is not of that form.
-pid_t WriterOf(std::string_view entry, std::string_view prefix) {
-  if (!entry.starts_with(prefix) || !entry.ends_with(".tmp")) return 0;
-  std::string_view middle = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+// The writer's pid in a temporary file's name for `base`
+// (".BASE.PID.COUNT.tmp"), 0 when the name is not of that form.
+pid_t WriterOf(std::string_view entry, std::string_view base) {
+  if (entry.size() < base.size() + 2 || entry[0] != '.' || entry.substr(1, base.size()) != base ||
+      entry[base.size() + 1] != '.') {
+    return 0;
+  }
+  std::string_view rest = entry.substr(base.size() + 2);
+  if (!rest.ends_with(".tmp")) return 0;
+  std::string_view middle = rest.substr(0, rest.size() - 4);
   size_t dot = middle.find('.');
   if (dot == 0 || dot == std::string_view::npos) return 0;
   long long pid = 0;
@@ -93,10 +100,18 @@ TempFile::~TempFile() { Remove(); }
 bool TempFile::Create(const std::string& final_path, mode_t mode) {
   Remove();
   static std::atomic<unsigned> count{0};
-  std::string stem = ParentFolder(final_path) + "/." + TempBase(final_path) + "." +
-                     std::to_string(::getpid()) + ".";
+  // Made in place: the folder, ".BASE.PID.", then a count for each try.
+  std::string path(ParentFolder(final_path));
+  path += "/.";
+  path += TempBase(final_path);
+  path += '.';
+  path += std::to_string(::getpid());
+  path += '.';
+  const size_t stem = path.size();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = stem + std::to_string(count++) + ".tmp";
+    path.resize(stem);
+    path += std::to_string(count++);
+    path += ".tmp";
     int fd = Files().Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -148,33 +163,23 @@ void RemoveDeadTempFiles(const std::string& final_path) { RemoveDeadTempFiles(st
 
 void RemoveDeadTempFiles(std::span<const std::string> final_paths) {
   int saved = errno;
-  std::vector<bool> done(final_paths.size());
-  std::vector<std::string> prefixes;
-  prefixes.reserve(final_paths.size());
   std::vector<std::string> names;
   for (size_t first = 0; first < final_paths.size(); ++first) {
-    if (done[first]) continue;
-    // The paths in the folder of this one, by the prefix of their
-    // temporary files' names.
-    std::string folder = ParentFolder(final_paths[first]);
-    prefixes.clear();
-    for (size_t i = first; i < final_paths.size(); ++i) {
-      if (done[i] || ParentFolder(final_paths[i]) != folder) continue;
-      done[i] = true;
-      // Appended, not added: g++ 12 warns falsely (-Wrestrict) of "." + name.
-      std::string prefix = ".";
-      prefix += TempBase(final_paths[i]);
-      prefix += '.';
-      prefixes.push_back(std::move(prefix));
-    }
-    if (!Files().ListFolder(folder.c_str(), names)) continue;
+    // Each folder once: at the first of its paths.
+    std::string_view folder = ParentFolder(final_paths[first]);
+    auto in_folder = [&](size_t i) { return ParentFolder(final_paths[i]) == folder; };
+    bool seen = false;
+    for (size_t i = 0; i < first && !seen; ++i) seen = in_folder(i);
+    if (seen || !Files().ListFolder(std::string(folder).c_str(), names)) continue;
     for (const std::string& name : names) {
       pid_t pid = 0;
-      for (const std::string& prefix : prefixes) {
-        if ((pid = WriterOf(name, prefix)) != 0) break;
+      for (size_t i = first; i < final_paths.size() && pid == 0; ++i) {
+        if (in_folder(i)) pid = WriterOf(name, TempBase(final_paths[i]));
       }
       if (pid <= 0 || pid == ::getpid() || Runs(pid)) continue;
-      std::string path = folder + "/" + name;
+      std::string path(folder);
+      path += '/';
+      path += name;
       int fd = Files().Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
       if (fd < 0) continue;
       // A lock still held means a writer whose pid we cannot see.

@@ -222,15 +222,18 @@ TEST_F(FaultTest, IncludeLoopsStopTheBuildWithOneMessage) {
     const char* name;
     size_t length;
     const char* back_to;
-  } loops[] = {{"a file that includes itself", 1, "A.SRC"},
-               {"two files", 2, "./a.src"},
-               {"a hundred files", 100, "f50.src"}};
+    const char* found_at;  // the include that closes the loop
+  } loops[] = {{"a file that includes itself", 1, "A.SRC", "A.SRC:3: A.SRC"},
+               {"two files", 2, "./a.src", "f1.src:3: ./a.src"},
+               {"back to one of the first few included", 7, "f2.src", "f6.src:3: f2.src"},
+               {"a hundred files", 100, "f50.src", "f99.src:3: f50.src"}};
   for (const Loop& loop : loops) {
     std::filesystem::remove("a.src");
     platform.messages.clear();
     WriteChain(loop.length, loop.back_to);
     EXPECT_EQ(MakeHelp("a"), 0) << loop.name;
     EXPECT_EQ(platform.Codes(), std::vector<unsigned>{17}) << loop.name;
+    if (!platform.messages.empty()) EXPECT_EQ(platform.messages[0].subject, loop.found_at) << loop.name;
     // A failed build writes no output.
     EXPECT_FALSE(FileExists("A.RTF")) << loop.name;
     EXPECT_FALSE(FileExists("A.HHH")) << loop.name;
