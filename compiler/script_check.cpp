@@ -499,10 +499,24 @@ class Checker {
   }
 
  private:
+  // A line of a file being read: the name is the caller's, not copied for
+  // each event.
   struct Place {
-    std::string file;
+    std::string_view file;
     size_t line = 0;
     size_t file_index = 0;  // of the files read, counted from 0
+  };
+  // A place kept from file to file.
+  struct KeptPlace {
+    std::string file;
+    size_t line = 0;
+    size_t file_index = 0;
+    void Set(const Place& place) {
+      file.assign(place.file);
+      line = place.line;
+      file_index = place.file_index;
+    }
+    Place place() const { return {file, line, file_index}; }
   };
   struct Found {
     ScriptWarning warning;
@@ -571,7 +585,7 @@ class Checker {
   }
 
   void Warn(const Place& place, std::string text) {
-    warnings_.push_back({{place.file, place.line, std::move(text)}, place.file_index});
+    warnings_.push_back({{std::string(place.file), place.line, std::move(text)}, place.file_index});
   }
 
   // A line's braces: its '}' that close no '{' of its own, then its '{'
@@ -583,13 +597,13 @@ class Checker {
     } else {
       depth_ -= closes;
     }
-    if (opens > 0 && depth_ == 0) opened_at_ = here;
+    if (opens > 0 && depth_ == 0) opened_at_.Set(here);
     depth_ += opens;
   }
 
   void EndTopic() {
     if (depth_ > 0) {
-      Warn(opened_at_, std::to_string(depth_) + " '{' still open at the end of the topic; "
+      Warn(opened_at_.place(), std::to_string(depth_) + " '{' still open at the end of the topic; "
                        "the topic file will be broken");
     }
     depth_ = 0;
@@ -599,7 +613,7 @@ class Checker {
   FileIdentitySet opened_;
   size_t file_index_ = 0;
   long depth_ = 0;
-  Place opened_at_;
+  KeptPlace opened_at_;
   std::vector<Found> warnings_;
 };
 

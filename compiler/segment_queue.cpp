@@ -13,12 +13,14 @@ void SegmentQueue::Start(int fd, size_t block, WorkQueue& workers) {
   if (segments_.empty()) {
     segments_ = std::vector<TopicSegment>(most_);
     written_.assign(most_, 0);
+    pending_.resize(most_);
     for (TopicSegment& segment : segments_) segment.KeepMarks(marks_);
   }
   size_t slot = started_++ % segments_.size();
   // Its text of before must have been written.
   out_.WaitWritten(written_[slot]);
-  Pending& pending = pending_.emplace_back();
+  Pending& pending = pending_[(first_ + count_++) % most_];
+  pending = Pending{};
   pending.slot = slot;
   pending.block = block;
   TopicSegment& segment = segments_[slot];
@@ -27,18 +29,18 @@ void SegmentQueue::Start(int fd, size_t block, WorkQueue& workers) {
 }
 
 bool SegmentQueue::WaitEarliest() {
-  pending_.front().ready.get();  // what the making threw, such as bad_alloc
-  return pending_.front().made;
+  pending_[first_].ready.get();  // what the making threw, such as bad_alloc
+  return pending_[first_].made;
 }
 
 void SegmentQueue::JoinEarliest(TopicState& topic, const MarkPlace& place) {
-  written_[pending_.front().slot] = earliest().Join(out_, topic, place);
+  written_[pending_[first_].slot] = earliest().Join(out_, topic, place);
 }
 
 void SegmentQueue::Discard() {
-  while (!pending_.empty()) {
+  while (!empty()) {
     // Not valid once WaitEarliest has taken what it threw.
-    if (pending_.front().ready.valid()) pending_.front().ready.wait();
+    if (pending_[first_].ready.valid()) pending_[first_].ready.wait();
     Done();
   }
 }

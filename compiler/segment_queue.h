@@ -3,7 +3,6 @@
 // that order.
 #pragma once
 
-#include <deque>
 #include <future>
 #include <vector>
 
@@ -22,8 +21,8 @@ class SegmentQueue {
   SegmentQueue(const SegmentQueue&) = delete;
   SegmentQueue& operator=(const SegmentQueue&) = delete;
 
-  bool full() const { return pending_.size() == most_; }
-  bool empty() const { return pending_.empty(); }
+  bool full() const { return count_ == most_; }
+  bool empty() const { return count_ == 0; }
 
   // Makes the segment of block `block` of `fd` on `workers`.
   void Start(int fd, size_t block, WorkQueue& workers);
@@ -31,15 +30,18 @@ class SegmentQueue {
   // Waits for the earliest segment. False when it was not made: its chunk
   // is too large to be held in memory.
   bool WaitEarliest();
-  const TopicSegment& earliest() const { return segments_[pending_.front().slot]; }
-  TopicSegment& earliest() { return segments_[pending_.front().slot]; }
-  size_t earliest_block() const { return pending_.front().block; }
+  const TopicSegment& earliest() const { return segments_[pending_[first_].slot]; }
+  TopicSegment& earliest() { return segments_[pending_[first_].slot]; }
+  size_t earliest_block() const { return pending_[first_].block; }
 
   // Joins the earliest segment, once it is made, to the file.
   void JoinEarliest(TopicState& topic, const MarkPlace& place = {});
 
   // Done with the earliest segment.
-  void Done() { pending_.pop_front(); }
+  void Done() {
+    first_ = (first_ + 1) % most_;
+    --count_;
+  }
 
   // Forgets the segments not joined, such as those behind an .INCLUDE.
   void Discard();
@@ -57,5 +59,9 @@ class SegmentQueue {
   std::vector<size_t> written_;  // for each segment, what to wait for before it is made again
   OutputFile& out_;
   size_t started_ = 0;
-  std::deque<Pending> pending_;
+  // The segments under way, earliest first: a ring of most_ places, made
+  // with the segments (a deque allocates as it is made, for every pass).
+  std::vector<Pending> pending_;
+  size_t first_ = 0;
+  size_t count_ = 0;
 };
