@@ -13,7 +13,7 @@ BuildOutputs* g_active = nullptr;
 
 }  // namespace
 
-BuildOutputs::BuildOutputs(const std::vector<std::string>& outputs) : previous_(g_active) {
+BuildOutputs::BuildOutputs(std::initializer_list<std::string> outputs) : previous_(g_active) {
   outputs_.reserve(outputs.size());
   temps_ = std::make_unique<TempFile[]>(outputs.size());
   for (const std::string& name : outputs) {

@@ -7,6 +7,7 @@
 // keep the final names. Without one, outputs are written in place.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ class BuildOutputs {
  public:
   // Active until destroyed; removes the temporary files that were not
   // committed.
-  explicit BuildOutputs(const std::vector<std::string>& outputs);
+  explicit BuildOutputs(std::initializer_list<std::string> outputs);
   ~BuildOutputs();
   BuildOutputs(const BuildOutputs&) = delete;
   BuildOutputs& operator=(const BuildOutputs&) = delete;

@@ -78,13 +78,13 @@ bool OnlyInputsAndOutputs(MemoryFiles& files) {
 }  // namespace
 
 // A use after free is found while the freed block waits in the sanitizer's
-// quarantine. A build of an input of at most 8 KB, whose outputs are at most
-// 64 times that, frees far less than 16 MB (a 1 KB input about 40 KB), so
-// the quarantine still holds the blocks of the builds before it; the
-// default 256 MB, cycled through every few thousand inputs, kept each
-// allocation on memory out of the caches and faulted in new pages while it
-// filled.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+// quarantine. A build of an input of at most 8 KB allocates and frees some
+// 20 to 50 KB (its files stay in MemoryFiles), so 4 MB still holds the
+// blocks of the last hundred builds or so; a larger quarantine, cycled
+// through every few thousand inputs, kept each allocation on memory out of
+// the caches (the default 256 MB also faulted in new pages while it filled;
+// 16 MB cost about 5 % of the builds a second against 4).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4"; }
 
 // Builds `input` beside the earlier outputs; what MakeHelp returned. The
 // earlier outputs are written again only when a build replaced them.
