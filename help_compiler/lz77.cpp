@@ -72,103 +72,207 @@ Lz77Decoded Lz77Decode(std::string_view input, std::size_t max_output) {
   return result;
 }
 
-std::string Lz77Encode(std::string_view input) {
-  return Lz77EncodePrefix(input, {}, SIZE_MAX).bytes;
+std::string Lz77Encode(std::string_view input, Lz77Parse parse) {
+  return Lz77EncodePrefix(input, {}, SIZE_MAX, parse).bytes;
 }
 
-Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>& literal_ranges,
-                           std::size_t max_output) {
-  Lz77Block block;
-  std::string& out = block.bytes;
-  out.reserve(std::min(max_output, input.size() + input.size() / 8 + 1));
-  const auto* data = reinterpret_cast<const unsigned char*>(input.data());
-  const std::size_t size = input.size();
-  // fixed[p]: byte p stays a literal and no copy reads it. A copy from
-  // candidate c to p of length n reads c..c+n-1 and writes p..p+n-1; both
-  // must be free of fixed bytes.
-  std::vector<unsigned char> fixed;
-  if (!literal_ranges.empty()) {
-    fixed.assign(size, 0);
-    for (const ByteRange& range : literal_ranges)
-      for (std::size_t i = range.begin; i < std::min(range.end, size); ++i) fixed[i] = 1;
-  }
-  auto is_fixed = [&](std::size_t p) { return !fixed.empty() && fixed[p]; };
-  // Hash chains over three-byte prefixes: head[h] is the last position with
-  // hash h, previous[p % kWindow] the one before p with the same hash. The
-  // tables stay with the thread from block to block, so that a block does
-  // not clear them: a position is stored as base + p + 1, and what earlier
-  // blocks stored is at most base, which means none.
-  HashChains& chains = ThreadChains();
-  if (chains.base > kLastBase) chains.Clear();
-  const std::uint32_t base = chains.base;
-  chains.base += static_cast<std::uint32_t>(size) + 1;
-  std::uint32_t* head = chains.head.data();
-  std::uint32_t* previous = chains.previous.data();
-  auto hash_at = [&](std::size_t p) {
-    std::uint32_t prefix = unsigned{data[p]} << 16 | unsigned{data[p + 1]} << 8 | data[p + 2];
-    return (prefix * 2654435761u) >> (32 - kHashBits);
-  };
-  auto insert = [&](std::size_t p) {
-    if (p + kMinMatch > size) return;
-    unsigned h = hash_at(p);
-    previous[p % kWindow] = head[h];
-    head[h] = base + static_cast<std::uint32_t>(p) + 1;
-  };
+namespace {
 
-  std::size_t flag_at = 0;
-  int items = 8;  // a new group starts before the first item
-  std::size_t p = 0;
-  while (p < size) {
+// The longest copies for a block's positions: hash chains over three-byte
+// prefixes, head[h] the last position with hash h, previous[p % kWindow]
+// the one before p with the same hash. The tables stay with the thread from
+// block to block, so that a block does not clear them: a position is
+// stored as base + p + 1, and what earlier blocks stored is at most base,
+// which means none.
+class MatchFinder {
+ public:
+  MatchFinder(std::string_view input, const std::vector<ByteRange>& literal_ranges)
+      : data_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()), chains_(ThreadChains()) {
+    // fixed_[p]: byte p stays a literal and no copy reads it. A copy from
+    // candidate c to p of length n reads c..c+n-1 and writes p..p+n-1; both
+    // must be free of fixed bytes.
+    if (!literal_ranges.empty()) {
+      fixed_.assign(size_, 0);
+      for (const ByteRange& range : literal_ranges)
+        for (std::size_t i = range.begin; i < std::min(range.end, size_); ++i) fixed_[i] = 1;
+    }
+    if (chains_.base > kLastBase) chains_.Clear();
+    base_ = chains_.base;
+    chains_.base += static_cast<std::uint32_t>(size_) + 1;
+  }
+
+  bool Fixed(std::size_t p) const { return !fixed_.empty() && fixed_[p]; }
+
+  // The longest copy to p found, as (length, distance); length 0 for none.
+  std::pair<std::size_t, std::size_t> Longest(std::size_t p) const {
     std::size_t best_length = 0, best_distance = 0;
-    if (p + kMinMatch <= size && !is_fixed(p)) {
-      std::size_t limit = std::min(kMaxMatch, size - p);
-      if (!fixed.empty())
-        for (std::size_t i = 1; i < limit; ++i)
-          if (fixed[p + i]) { limit = i; break; }
-      std::uint32_t candidate = head[hash_at(p)];
-      for (int chain = 0; candidate > base && chain < kMaxChain; ++chain) {
-        std::size_t c = candidate - base - 1;
-        if (p - c > kWindow) break;
-        // Only a candidate that beats the best so far is compared whole.
-        if (best_length < limit && data[c + best_length] == data[p + best_length]) {
-          std::size_t length = 0;
-          while (length < limit && data[c + length] == data[p + length] && !is_fixed(c + length)) ++length;
-          if (length > best_length) {
-            best_length = length;
-            best_distance = p - c;
-            if (length == limit) break;
-          }
+    if (p + kMinMatch > size_ || Fixed(p)) return {0, 0};
+    std::size_t limit = std::min(kMaxMatch, size_ - p);
+    if (!fixed_.empty())
+      for (std::size_t i = 1; i < limit; ++i)
+        if (fixed_[p + i]) {
+          limit = i;
+          break;
         }
-        std::uint32_t next = previous[c % kWindow];
-        if (next >= candidate) break;  // the slot was reused by a later position
-        candidate = next;
+    const std::uint32_t* previous = chains_.previous.data();
+    std::uint32_t candidate = chains_.head[HashAt(p)];
+    for (int chain = 0; candidate > base_ && chain < kMaxChain; ++chain) {
+      std::size_t c = candidate - base_ - 1;
+      if (p - c > kWindow) break;
+      // Only a candidate that beats the best so far is compared whole.
+      if (best_length < limit && data_[c + best_length] == data_[p + best_length]) {
+        std::size_t length = 0;
+        while (length < limit && data_[c + length] == data_[p + length] && !Fixed(c + length)) ++length;
+        if (length > best_length) {
+          best_length = length;
+          best_distance = p - c;
+          if (length == limit) break;
+        }
       }
+      std::uint32_t next = previous[c % kWindow];
+      if (next >= candidate) break;  // the slot was reused by a later position
+      candidate = next;
     }
-    bool copy = best_length >= kMinMatch;
-    std::size_t group = items == 8 ? 1 : 0;
+    return {best_length, best_distance};
+  }
+
+  void Insert(std::size_t p) {
+    if (p + kMinMatch > size_) return;
+    unsigned h = HashAt(p);
+    chains_.previous[p % kWindow] = chains_.head[h];
+    chains_.head[h] = base_ + static_cast<std::uint32_t>(p) + 1;
+  }
+
+ private:
+  unsigned HashAt(std::size_t p) const {
+    std::uint32_t prefix = unsigned{data_[p]} << 16 | unsigned{data_[p + 1]} << 8 | data_[p + 2];
+    return (prefix * 2654435761u) >> (32 - kHashBits);
+  }
+
+  const unsigned char* data_;
+  std::size_t size_;
+  HashChains& chains_;
+  std::uint32_t base_ = 0;
+  std::vector<unsigned char> fixed_;
+};
+
+// Writes items into groups of a flag byte and eight items.
+class ItemWriter {
+ public:
+  explicit ItemWriter(std::string& out) : out_(out) {}
+
+  // The bytes the next literal or copy takes, with the flag byte it may start.
+  std::size_t Cost(bool copy) const { return (items_ == 8 ? 1 : 0) + (copy ? 2 : 1); }
+
+  void Literal(char byte) {
+    StartItem();
+    out_.push_back(byte);
+  }
+
+  void Copy(std::size_t length, std::size_t distance) {
+    StartItem();
+    unsigned code = static_cast<unsigned>(((length - kMinMatch) << 12) | (distance - 1));
+    out_[flag_at_] = static_cast<char>(static_cast<unsigned char>(out_[flag_at_]) | (1u << (items_ - 1)));
+    out_.push_back(static_cast<char>(code & 0xFF));
+    out_.push_back(static_cast<char>(code >> 8));
+  }
+
+ private:
+  void StartItem() {
+    if (items_ == 8) {
+      flag_at_ = out_.size();
+      out_.push_back(0);
+      items_ = 0;
+    }
+    ++items_;
+  }
+
+  std::string& out_;
+  std::size_t flag_at_ = 0;
+  int items_ = 8;  // a new group starts before the first item
+};
+
+// Each position's longest copy taken where found, else a literal.
+std::size_t EncodeGreedy(std::string_view input, MatchFinder& finder, std::size_t max_output, std::string& out) {
+  ItemWriter writer(out);
+  std::size_t p = 0;
+  while (p < input.size()) {
+    auto [length, distance] = finder.Longest(p);
+    bool copy = length >= kMinMatch;
     // Where a copy does not fit, a literal may: the code fills its room.
-    if (copy && out.size() + group + 2 > max_output) copy = false;
-    if (out.size() + group + 1 > max_output) break;
-    if (items == 8) {
-      flag_at = out.size();
-      out.push_back(0);
-      items = 0;
-    }
+    if (copy && out.size() + writer.Cost(true) > max_output) copy = false;
+    if (out.size() + writer.Cost(false) > max_output) break;
     if (copy) {
-      unsigned code = static_cast<unsigned>(((best_length - kMinMatch) << 12) | (best_distance - 1));
-      out[flag_at] = static_cast<char>(static_cast<unsigned char>(out[flag_at]) | (1u << items));
-      out.push_back(static_cast<char>(code & 0xFF));
-      out.push_back(static_cast<char>(code >> 8));
-      for (std::size_t i = 0; i < best_length; ++i) insert(p + i);
-      p += best_length;
+      writer.Copy(length, distance);
+      for (std::size_t i = 0; i < length; ++i) finder.Insert(p + i);
+      p += length;
     } else {
-      out.push_back(static_cast<char>(data[p]));
-      insert(p);
+      writer.Literal(input[p]);
+      finder.Insert(p);
       ++p;
     }
-    ++items;
   }
-  block.consumed = p;
+  return p;
+}
+
+// The fewest bits for each prefix of the input, found in one pass forward:
+// a literal takes 9 bits (its byte and its flag), a copy of any length 17,
+// and a position's longest copy gives it every shorter one too. The code
+// of the longest prefix whose bits fit `max_output` bytes is then written.
+std::size_t EncodeSmallest(std::string_view input, MatchFinder& finder, std::size_t max_output,
+                           std::string& out) {
+  constexpr std::uint32_t kLiteralBits = 9, kCopyBits = 17;
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  const std::size_t size = input.size();
+  const std::uint64_t room_bits = max_output == SIZE_MAX ? UINT64_MAX : std::uint64_t{max_output} * 8;
+  const std::uint64_t last_bits = max_output == SIZE_MAX ? UINT64_MAX : room_bits + 1;
+  struct Step {
+    std::uint32_t bits = kNone;  // of the best code of the prefix that ends here
+    std::uint16_t length = 0;    // of the item that ends it: 1 a literal
+    std::uint16_t distance = 0;
+  };
+  std::vector<Step> best(size + 1);
+  best[0].bits = 0;
+  std::size_t reached = 0;  // the last prefix whose bits are final
+  for (std::size_t p = 0; p < size; ++p) {
+    std::uint32_t bits = best[p].bits;
+    // A longer prefix takes at most one bit less than this one (a copy over
+    // p cut at p, or one or two literals instead), so none beyond fits.
+    if (bits > last_bits) break;
+    reached = p + 1;
+    auto [length, distance] = finder.Longest(p);
+    finder.Insert(p);
+    if (bits + kLiteralBits < best[p + 1].bits) best[p + 1] = {bits + kLiteralBits, 1, 0};
+    for (std::size_t l = kMinMatch; l <= length; ++l)
+      if (bits + kCopyBits < best[p + l].bits)
+        best[p + l] = {bits + kCopyBits, static_cast<std::uint16_t>(l), static_cast<std::uint16_t>(distance)};
+  }
+  std::size_t end = 0;
+  for (std::size_t q = reached; q > 0; --q)
+    if (best[q].bits <= room_bits) {
+      end = q;
+      break;
+    }
+  std::vector<std::size_t> ends;
+  for (std::size_t q = end; q > 0; q -= best[q].length) ends.push_back(q);
+  ItemWriter writer(out);
+  for (std::size_t i = ends.size(); i-- > 0;) {
+    const Step& step = best[ends[i]];
+    if (step.length == 1) writer.Literal(input[ends[i] - 1]);
+    else writer.Copy(step.length, step.distance);
+  }
+  return end;
+}
+
+}  // namespace
+
+Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>& literal_ranges,
+                           std::size_t max_output, Lz77Parse parse) {
+  Lz77Block block;
+  block.bytes.reserve(std::min(max_output, input.size() + input.size() / 8 + 1));
+  MatchFinder finder(input, literal_ranges);
+  block.consumed = parse == Lz77Parse::Smallest ? EncodeSmallest(input, finder, max_output, block.bytes)
+                                                 : EncodeGreedy(input, finder, max_output, block.bytes);
   return block;
 }
 

@@ -24,9 +24,16 @@ struct Lz77Decoded {
 // copy that reaches before the start, or a code cut short, is an error.
 Lz77Decoded Lz77Decode(std::string_view input, std::size_t max_output = SIZE_MAX);
 
-// Encodes `input` as one object (empty window at its start); greedy matching
-// over the 4096-byte window. Lz77Decode(Lz77Encode(x)).data == x.
-std::string Lz77Encode(std::string_view input);
+// How the code is chosen: Greedy takes the longest copy found where it
+// stands; Smallest the items that make the shortest code (or, with a limit,
+// that hold the longest prefix). Smallest looks for a copy at every byte
+// and takes about half again the processor time: it is used where the input
+// is small (the phrase text); on topic blocks it saved under 1 % at HIGH.
+enum class Lz77Parse { Greedy, Smallest };
+
+// Encodes `input` as one object (empty window at its start), matching over
+// the 4096-byte window. Lz77Decode(Lz77Encode(x)).data == x.
+std::string Lz77Encode(std::string_view input, Lz77Parse parse = Lz77Parse::Greedy);
 
 // A byte range [begin, end) of an input.
 struct ByteRange {
@@ -48,7 +55,7 @@ struct Lz77Block {
 // later with Lz77RefreshLiterals. Lz77EncodePrefix(x, {}, SIZE_MAX).bytes ==
 // Lz77Encode(x).
 Lz77Block Lz77EncodePrefix(std::string_view input, const std::vector<ByteRange>& literal_ranges,
-                           std::size_t max_output);
+                           std::size_t max_output, Lz77Parse parse = Lz77Parse::Greedy);
 
 // Rewrites every literal of `encoded` with the byte at its place in
 // `decoded`: after bytes kept as literals changed, the code decodes to

@@ -413,7 +413,7 @@ std::string PhrasesFile(const std::vector<std::string>& phrases) {
     offset += static_cast<std::uint32_t>(phrase.size());
     AppendU16(out, offset);
   }
-  return out + Lz77Encode(text);
+  return out + Lz77Encode(text, Lz77Parse::Smallest);
 }
 
 std::string PhraseFileText(const std::vector<std::string>& phrases) {

@@ -50,6 +50,8 @@ std::size_t FarthestBeforeStart(const std::string& encoded) {
   return worst;
 }
 
+const Lz77Parse kParses[] = {Lz77Parse::Greedy, Lz77Parse::Smallest};
+
 }  // namespace
 
 TEST(Lz77Test, DecodeOfEncodeGivesTheInputBackAndNoCopyReachesBeforeTheStart) {
@@ -68,13 +70,36 @@ TEST(Lz77Test, DecodeOfEncodeGivesTheInputBackAndNoCopyReachesBeforeTheStart) {
       {"zeros", std::string(3000, '\0')},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string encoded = Lz77Encode(c.input);
-    Lz77Decoded decoded = Lz77Decode(encoded);
-    ASSERT_TRUE(decoded.ok()) << decoded.error;
-    EXPECT_EQ(decoded.data, c.input);
-    EXPECT_EQ(FarthestBeforeStart(encoded), 0u);
+    for (Lz77Parse parse : kParses) {
+      SCOPED_TRACE(std::string(c.name) + (parse == Lz77Parse::Smallest ? ", smallest" : ", greedy"));
+      std::string encoded = Lz77Encode(c.input, parse);
+      Lz77Decoded decoded = Lz77Decode(encoded);
+      ASSERT_TRUE(decoded.ok()) << decoded.error;
+      EXPECT_EQ(decoded.data, c.input);
+      EXPECT_EQ(FarthestBeforeStart(encoded), 0u);
+    }
   }
+}
+
+// The smallest code is never longer than the greedy one, and where the room
+// is limited it holds at least as much of the input.
+TEST(Lz77Test, TheSmallestCodeIsNoLongerThanTheGreedyOne) {
+  const std::string inputs[] = {HelpText(16384), RandomBytes(16384, 6, 4), RandomBytes(4000, 7, 256),
+                                std::string(5000, 'a') + HelpText(3000)};
+  std::size_t greedy_total = 0, smallest_total = 0;
+  for (std::size_t i = 0; i < std::size(inputs); ++i) {
+    SCOPED_TRACE("input " + std::to_string(i));
+    std::size_t greedy = Lz77Encode(inputs[i]).size();
+    std::size_t smallest = Lz77Encode(inputs[i], Lz77Parse::Smallest).size();
+    EXPECT_LE(smallest, greedy);
+    greedy_total += greedy;
+    smallest_total += smallest;
+    Lz77Block fast = Lz77EncodePrefix(inputs[i], {}, 2000);
+    Lz77Block small = Lz77EncodePrefix(inputs[i], {}, 2000, Lz77Parse::Smallest);
+    EXPECT_GE(small.consumed, fast.consumed);
+  }
+  // On help text it finds a shorter code, not only the same one.
+  EXPECT_LT(smallest_total, greedy_total);
 }
 
 TEST(Lz77Test, TextAndRunsGetSmaller) {
@@ -135,21 +160,24 @@ TEST(Lz77Test, APrefixFillsItsRoomAndDecodesToWhatItConsumed) {
       {"room for one literal", "abcdef", 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Lz77Block block = Lz77EncodePrefix(c.input, {}, c.room);
-    ASSERT_LE(block.bytes.size(), c.room);
-    Lz77Decoded decoded = Lz77Decode(block.bytes);
-    ASSERT_TRUE(decoded.ok()) << decoded.error;
-    EXPECT_EQ(decoded.data, c.input.substr(0, block.consumed));
-    if (block.consumed < c.input.size()) {
-      EXPECT_GE(block.bytes.size() + 1, c.room);
-      // The room's padding adds nothing: the code fills it, or a flag byte
-      // that starts no item ends it.
-      std::string padded = block.bytes + std::string(c.room - block.bytes.size(), '\0');
-      EXPECT_EQ(Lz77Decode(padded).data, decoded.data);
+    for (Lz77Parse parse : kParses) {
+      SCOPED_TRACE(std::string(c.name) + (parse == Lz77Parse::Smallest ? ", smallest" : ", greedy"));
+      Lz77Block block = Lz77EncodePrefix(c.input, {}, c.room, parse);
+      ASSERT_LE(block.bytes.size(), c.room);
+      Lz77Decoded decoded = Lz77Decode(block.bytes);
+      ASSERT_TRUE(decoded.ok()) << decoded.error;
+      EXPECT_EQ(decoded.data, c.input.substr(0, block.consumed));
+      if (block.consumed < c.input.size()) {
+        EXPECT_GE(block.bytes.size() + 1, c.room);
+        // The room's padding adds nothing: the code fills it, or a flag byte
+        // that starts no item ends it.
+        std::string padded = block.bytes + std::string(c.room - block.bytes.size(), '\0');
+        EXPECT_EQ(Lz77Decode(padded).data, decoded.data);
+      }
     }
   }
-  EXPECT_EQ(Lz77EncodePrefix(HelpText(20000), {}, SIZE_MAX).bytes, Lz77Encode(HelpText(20000)));
+  for (Lz77Parse parse : kParses)
+    EXPECT_EQ(Lz77EncodePrefix(HelpText(20000), {}, SIZE_MAX, parse).bytes, Lz77Encode(HelpText(20000), parse));
 }
 
 // Bytes kept literal can be changed after encoding: the code's length and
@@ -157,20 +185,23 @@ TEST(Lz77Test, APrefixFillsItsRoomAndDecodesToWhatItConsumed) {
 TEST(Lz77Test, LiteralRangesCanBeSetAfterEncoding) {
   std::string input = HelpText(12000);
   std::vector<ByteRange> ranges = {{0, 8}, {100, 112}, {5000, 5004}, {11990, 12000}};
-  Lz77Block block = Lz77EncodePrefix(input, ranges, SIZE_MAX);
-  std::string changed = input;
-  std::mt19937 random(9);
-  for (const ByteRange& range : ranges)
-    for (std::size_t i = range.begin; i < range.end; ++i) changed[i] = static_cast<char>(random());
-  Lz77Block again = Lz77EncodePrefix(changed, ranges, SIZE_MAX);
-  EXPECT_EQ(again.bytes.size(), block.bytes.size());
-  Lz77RefreshLiterals(block.bytes, changed);
-  EXPECT_EQ(block.bytes, again.bytes);
-  Lz77Decoded decoded = Lz77Decode(block.bytes);
-  ASSERT_TRUE(decoded.ok()) << decoded.error;
-  EXPECT_EQ(decoded.data, changed);
-  // Without the ranges the same text is copied from where it was before.
-  EXPECT_LT(Lz77Encode(input).size(), block.bytes.size());
+  for (Lz77Parse parse : kParses) {
+    SCOPED_TRACE(parse == Lz77Parse::Smallest ? "smallest" : "greedy");
+    Lz77Block block = Lz77EncodePrefix(input, ranges, SIZE_MAX, parse);
+    std::string changed = input;
+    std::mt19937 random(9);
+    for (const ByteRange& range : ranges)
+      for (std::size_t i = range.begin; i < range.end; ++i) changed[i] = static_cast<char>(random());
+    Lz77Block again = Lz77EncodePrefix(changed, ranges, SIZE_MAX, parse);
+    EXPECT_EQ(again.bytes.size(), block.bytes.size());
+    Lz77RefreshLiterals(block.bytes, changed);
+    EXPECT_EQ(block.bytes, again.bytes);
+    Lz77Decoded decoded = Lz77Decode(block.bytes);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_EQ(decoded.data, changed);
+    // Without the ranges the same text is copied from where it was before.
+    EXPECT_LT(Lz77Encode(input, parse).size(), block.bytes.size());
+  }
 }
 
 // A block's code depends on its input alone: not on the blocks the thread
