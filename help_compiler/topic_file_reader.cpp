@@ -909,6 +909,7 @@ class TopicFileReader {
     if (!paragraph_) {
       OpenTopic();
       paragraph_.emplace();
+      paragraph_->content = std::move(content_room_);
       paragraph_->source_line = line_;
       closed_ = 0;
     }
@@ -934,7 +935,13 @@ class TopicFileReader {
     // in the strings that grew a character at a time.
     for (Inline& piece : paragraph.content)
       if (piece.text.capacity() > piece.text.size() + 8) piece.text.shrink_to_fit();
-    paragraph.content.shrink_to_fit();
+    // The pieces are kept in room of their number; the room they grew in
+    // is the next paragraph's.
+    std::vector<Inline> pieces(std::make_move_iterator(paragraph.content.begin()),
+                               std::make_move_iterator(paragraph.content.end()));
+    paragraph.content.clear();
+    content_room_ = std::move(paragraph.content);
+    paragraph.content = std::move(pieces);
     if (State().in_table) cell_.push_back(std::move(paragraph));
     else topic_->paragraphs.push_back(std::move(paragraph));
     paragraph_.reset();
@@ -1104,6 +1111,7 @@ class TopicFileReader {
 
   std::optional<Topic> topic_;
   std::optional<Paragraph> paragraph_;
+  std::vector<Inline> content_room_;  // empty, with room for a paragraph's pieces
   TableRow row_definition_;              // of \trowd ... \cellx
   std::vector<std::vector<Paragraph>> cells_;  // the row's cells so far
   std::vector<Paragraph> cell_;          // the cell's paragraphs so far

@@ -98,14 +98,18 @@ class FontTable {
  public:
   explicit FontTable(std::vector<FontDescriptor>& fonts) : fonts_(fonts) {}
   int Index(const FontDescriptor& descriptor) {
+    // Most runs of text have the formatting of the run before.
+    if (last_ >= 0 && descriptor == fonts_[last_]) return last_;
     auto [it, added] = index_.try_emplace(descriptor, static_cast<int>(fonts_.size()));
     if (added) fonts_.push_back(descriptor);
+    last_ = it->second;
     return it->second;
   }
 
  private:
   std::vector<FontDescriptor>& fonts_;
   std::map<FontDescriptor, int> index_;
+  int last_ = -1;
 };
 
 // Builds one paragraph's text record: strings in LinkData2 alternate with
@@ -123,18 +127,22 @@ class TextRecordBuilder {
         font_uses_(font_uses) {}
 
   Record Build(std::string& stream, const Paragraph& paragraph) {
+    Reset();
     Content(paragraph);
     Command("\x82");
     Command("\xFF");
 
-    std::string head = ParagraphHead(paragraph);
-    return Finish(stream, kTextRecord, "", head + commands_, head.size());
+    rest_ = ParagraphHead(paragraph);
+    std::size_t head = rest_.size();
+    rest_ += commands_;
+    return Finish(stream, kTextRecord, "", rest_, head);
   }
 
   // A table row: the columns, then each cell's paragraphs after the column's
   // number and the first paragraph's info; 0x82 ends a paragraph, 0xFF the
   // cell, column -1 the row. A cell's paragraphs share its first one's info.
   Record BuildRow(std::string& stream, const TableRow& row) {
+    Reset();
     std::string columns;
     AppendU8(columns, static_cast<std::uint32_t>(row.right_edges.size()));
     AppendU8(columns, kFixedWidthTable);
@@ -176,6 +184,16 @@ class TextRecordBuilder {
 
   static int Tenths(int twips) { return (twips + 5) / 10; }
 
+  // One builder makes the records of a run one after the other: its
+  // buffers keep their room from record to record.
+  void Reset() {
+    uses_.clear();
+    current_font_ = -1;
+    text_.clear();
+    strings_.clear();
+    commands_.clear();
+  }
+
   // The paragraph info: an unknown byte, the bias, the id, then the bits
   // and their values.
   static std::string ParagraphHead(const Paragraph& paragraph) {
@@ -191,7 +209,8 @@ class TextRecordBuilder {
   // LinkData2 the strings.
   Record Finish(std::string& stream, std::uint8_t type, const std::string& head, const std::string& rest,
                 std::size_t commands_at) {
-    std::string data1;
+    std::string& data1 = data1_;
+    data1.clear();
     AppendCSLong(data1, static_cast<std::int32_t>(head.size() + rest.size()));
     AppendCUShort(data1, static_cast<std::uint32_t>(strings_.size()));
     std::size_t commands = stream.size() + kLinkHeader + data1.size() + head.size() + commands_at;
@@ -389,6 +408,8 @@ class TextRecordBuilder {
   std::string text_;
   std::string strings_;
   std::string commands_;
+  std::string rest_;   // a text record's paragraph info and commands
+  std::string data1_;  // LinkData1
 };
 
 // A text record counts its characters in a cushort (at most 32767): a longer
@@ -752,13 +773,13 @@ void LayOutRun(TopicRun& run, const PhraseEncoder* phrases, const std::vector<st
   std::vector<Record>& records = run.records;
   FontTable fonts(run.fonts);
   const PictureStore* pictures = run.pictures.get();
+  TextRecordBuilder builder(fonts, *run.faces, phrases, windows, pictures, run.font_uses);
   for (std::size_t i = 0; i < run.count; ++i) {
     const Topic& topic = run.topics[i];
     int t = static_cast<int>(run.first + i);
     run.headers.push_back(records.size());
     records.push_back(TopicHeader(stream, &topic, t, static_cast<std::uint32_t>(t), phrases));
     auto add = [&](const Paragraph& paragraph) {
-      TextRecordBuilder builder(fonts, *run.faces, phrases, windows, pictures, run.font_uses);
       records.push_back(builder.Build(stream, paragraph));
       records.back().topic = t;
       records.back().non_scrolling = paragraph.non_scrolling;
@@ -769,7 +790,6 @@ void LayOutRun(TopicRun& run, const PhraseEncoder* phrases, const std::vector<st
     static const std::vector<Paragraph> kEmptyTopic(1);
     for (const Paragraph& whole : topic.paragraphs.empty() ? kEmptyTopic : topic.paragraphs) {
       if (!whole.table_row.empty()) {
-        TextRecordBuilder builder(fonts, *run.faces, phrases, windows, pictures, run.font_uses);
         records.push_back(builder.BuildRow(stream, whole.table_row.front()));
         records.back().topic = t;
       } else if (FitsOneRecord(whole)) add(whole);
