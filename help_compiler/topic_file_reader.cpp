@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include "help_compiler/rtf_tokenizer.h"
 #include "help_compiler/topic_messages.h"
@@ -76,38 +75,80 @@ enum class Word {
   FamilyTech, FamilyBidi,
 };
 
+struct KnownWord {
+  std::string_view name;
+  Word word;
+};
+
+constexpr KnownWord kKnownWords[] = {
+    // Destinations whose text is no part of the help text.
+    {"stylesheet", Word::Skipped}, {"info", Word::Skipped}, {"header", Word::Skipped},
+    {"footer", Word::Skipped}, {"headerl", Word::Skipped}, {"headerr", Word::Skipped},
+    {"headerf", Word::Skipped}, {"footerl", Word::Skipped}, {"footerr", Word::Skipped},
+    {"footerf", Word::Skipped}, {"pict", Word::Skipped}, {"object", Word::Skipped},
+    {"filetbl", Word::Skipped}, {"listtable", Word::Skipped}, {"listoverridetable", Word::Skipped},
+    {"revtbl", Word::Skipped},
+    // Control words read without effect on the help text.
+    {"rtf", Word::Ignored}, {"ansi", Word::Ignored}, {"mac", Word::Ignored}, {"pc", Word::Ignored},
+    {"pca", Word::Ignored}, {"fcharset", Word::Ignored}, {"fprq", Word::Ignored},
+    {"deflang", Word::Ignored}, {"widowctrl", Word::Ignored}, {"chftn", Word::Ignored},
+    {"up", Word::Ignored}, {"nowidctlpar", Word::Ignored}, {"sectd", Word::Ignored},
+    {"ftnbj", Word::Ignored}, {"keep", Word::Ignored},
+    {"fonttbl", Word::FontTable}, {"colortbl", Word::ColourTable}, {"footnote", Word::Footnote},
+    {"deff", Word::Deff}, {"par", Word::Par}, {"page", Word::Page}, {"line", Word::Line},
+    {"tab", Word::Tab}, {"pard", Word::Pard}, {"trowd", Word::Trowd}, {"cellx", Word::Cellx},
+    {"trgaph", Word::Trgaph}, {"trleft", Word::Trleft}, {"intbl", Word::Intbl}, {"cell", Word::Cell},
+    {"row", Word::Row}, {"qc", Word::Qc}, {"ql", Word::Ql}, {"qr", Word::Qr}, {"qj", Word::Qj},
+    {"sb", Word::Sb}, {"sa", Word::Sa}, {"sl", Word::Sl}, {"li", Word::Li}, {"ri", Word::Ri},
+    {"fi", Word::Fi}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc}, {"tx", Word::Tx},
+    {"keepn", Word::Keepn}, {"plain", Word::Plain}, {"b", Word::B}, {"i", Word::I},
+    {"ul", Word::Ul}, {"ulnone", Word::Ulnone}, {"uldb", Word::Uldb}, {"strike", Word::Strike},
+    {"scaps", Word::Scaps}, {"v", Word::V}, {"fs", Word::Fs}, {"f", Word::F}, {"cf", Word::Cf},
+    {"red", Word::Red}, {"green", Word::Green}, {"blue", Word::Blue},
+    {"fnil", Word::FamilyNil}, {"fmodern", Word::FamilyModern}, {"froman", Word::FamilyRoman},
+    {"fswiss", Word::FamilySwiss}, {"fscript", Word::FamilyScript},
+    {"fdecor", Word::FamilyDecorative}, {"ftech", Word::FamilyTech}, {"fbidi", Word::FamilyBidi},
+};
+
+// Every control word of the file is looked up, by the skim and by the
+// readers: an open-addressing table of the known words with a hash of a few
+// instructions, not a general map.
+class WordTable {
+ public:
+  WordTable() {
+    for (const KnownWord& known : kKnownWords) {
+      std::size_t slot = Hash(known.name);
+      while (!slots_[slot].name.empty()) slot = (slot + 1) & kMask;
+      slots_[slot] = known;
+    }
+  }
+
+  Word Find(std::string_view word) const {
+    if (word.empty()) return Word::Unknown;
+    for (std::size_t slot = Hash(word);; slot = (slot + 1) & kMask) {
+      const KnownWord& known = slots_[slot];
+      if (known.name.empty()) return Word::Unknown;
+      if (known.name == word) return known.word;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 256;  // more than twice the known words
+  static constexpr std::size_t kMask = kSlots - 1;
+  static_assert(std::size(kKnownWords) * 2 < kSlots);
+
+  static std::size_t Hash(std::string_view word) {
+    std::uint32_t h = 2166136261u;
+    for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return (h ^ (h >> 15)) & kMask;
+  }
+
+  KnownWord slots_[kSlots] = {};
+};
+
 Word WordOf(std::string_view word) {
-  static const std::unordered_map<std::string_view, Word> kWords = {
-      // Destinations whose text is no part of the help text.
-      {"stylesheet", Word::Skipped}, {"info", Word::Skipped}, {"header", Word::Skipped},
-      {"footer", Word::Skipped}, {"headerl", Word::Skipped}, {"headerr", Word::Skipped},
-      {"headerf", Word::Skipped}, {"footerl", Word::Skipped}, {"footerr", Word::Skipped},
-      {"footerf", Word::Skipped}, {"pict", Word::Skipped}, {"object", Word::Skipped},
-      {"filetbl", Word::Skipped}, {"listtable", Word::Skipped}, {"listoverridetable", Word::Skipped},
-      {"revtbl", Word::Skipped},
-      // Control words read without effect on the help text.
-      {"rtf", Word::Ignored}, {"ansi", Word::Ignored}, {"mac", Word::Ignored}, {"pc", Word::Ignored},
-      {"pca", Word::Ignored}, {"fcharset", Word::Ignored}, {"fprq", Word::Ignored},
-      {"deflang", Word::Ignored}, {"widowctrl", Word::Ignored}, {"chftn", Word::Ignored},
-      {"up", Word::Ignored}, {"nowidctlpar", Word::Ignored}, {"sectd", Word::Ignored},
-      {"ftnbj", Word::Ignored}, {"keep", Word::Ignored},
-      {"fonttbl", Word::FontTable}, {"colortbl", Word::ColourTable}, {"footnote", Word::Footnote},
-      {"deff", Word::Deff}, {"par", Word::Par}, {"page", Word::Page}, {"line", Word::Line},
-      {"tab", Word::Tab}, {"pard", Word::Pard}, {"trowd", Word::Trowd}, {"cellx", Word::Cellx},
-      {"trgaph", Word::Trgaph}, {"trleft", Word::Trleft}, {"intbl", Word::Intbl}, {"cell", Word::Cell},
-      {"row", Word::Row}, {"qc", Word::Qc}, {"ql", Word::Ql}, {"qr", Word::Qr}, {"qj", Word::Qj},
-      {"sb", Word::Sb}, {"sa", Word::Sa}, {"sl", Word::Sl}, {"li", Word::Li}, {"ri", Word::Ri},
-      {"fi", Word::Fi}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc}, {"tx", Word::Tx},
-      {"keepn", Word::Keepn}, {"plain", Word::Plain}, {"b", Word::B}, {"i", Word::I},
-      {"ul", Word::Ul}, {"ulnone", Word::Ulnone}, {"uldb", Word::Uldb}, {"strike", Word::Strike},
-      {"scaps", Word::Scaps}, {"v", Word::V}, {"fs", Word::Fs}, {"f", Word::F}, {"cf", Word::Cf},
-      {"red", Word::Red}, {"green", Word::Green}, {"blue", Word::Blue},
-      {"fnil", Word::FamilyNil}, {"fmodern", Word::FamilyModern}, {"froman", Word::FamilyRoman},
-      {"fswiss", Word::FamilySwiss}, {"fscript", Word::FamilyScript},
-      {"fdecor", Word::FamilyDecorative}, {"ftech", Word::FamilyTech}, {"fbidi", Word::FamilyBidi},
-  };
-  auto it = kWords.find(word);
-  return it == kWords.end() ? Word::Unknown : it->second;
+  static const WordTable kTable;
+  return kTable.Find(word);
 }
 
 // The help file's family of a font table's family word: ftech and fbidi
@@ -466,7 +507,7 @@ class TopicFileReader {
       case Word::Deff: default_font_ = parameter.value_or(-1); break;
       case Word::Page:
         topic_.reset();
-        paragraph_.reset();
+        DropParagraph();
         cell_.clear();
         cells_.clear();
         candidate_ = -1;
@@ -916,6 +957,14 @@ class TopicFileReader {
     return *paragraph_;
   }
 
+  // The open paragraph left out; its room is the next one's.
+  void DropParagraph() {
+    if (!paragraph_) return;
+    paragraph_->content.clear();
+    content_room_ = std::move(paragraph_->content);
+    paragraph_.reset();
+  }
+
   void EndParagraph() {
     if (!hidden_.empty()) FinishHotspot();
     candidate_ = -1;
@@ -1044,7 +1093,7 @@ class TopicFileReader {
       paragraph_->content.pop_back();
       if (candidate_ >= static_cast<int>(paragraph_->content.size())) candidate_ = -1;
     }
-    if (paragraph_->content.empty()) paragraph_.reset();
+    if (paragraph_->content.empty()) DropParagraph();
   }
 
   void EndFootnote() {
