@@ -25,6 +25,7 @@
 #include "help_compiler/topic_file_reader.h"
 #include "help_compiler/whole_file.h"
 #include "platform/os/files.h"
+#include "platform/os/heap.h"
 #include "platform/os/program_name.h"
 #include "platform/os/work_queue.h"
 
@@ -62,8 +63,8 @@ void HeapGrowsInUsualSteps() {
 void HeapGrowsInSmallSteps() {
 #if defined(__GLIBC__)
   mallopt(M_TOP_PAD, 0);
-  malloc_trim(0);
 #endif
+  ReturnFreedMemory();
 }
 
 bool IsFile(const std::string& path) {

@@ -28,12 +28,12 @@ HelpFileImage::HelpFileImage(std::map<std::string, std::string> files, std::map<
   std::size_t at = 16;
   // std::map orders names as strcmp does, the order the directory's
   // lookup compares them by.
-  std::vector<BtreeEntry> directory;
+  BtreeEntries directory;
   for (const auto& [name, content] : files_) {
-    BtreeEntry entry;
-    AppendStringZ(entry.key, name);
-    AppendU32(entry.data, static_cast<std::uint32_t>(at));
-    directory.push_back(std::move(entry));
+    AppendStringZ(directory.bytes(), name);
+    directory.EndKey();
+    AppendU32(directory.bytes(), static_cast<std::uint32_t>(at));
+    directory.EndEntry();
     file_headers_.push_back(FileHeader(content.size(), 0));
     at += 9 + content.size();
   }
@@ -66,6 +66,7 @@ std::vector<std::string_view> HelpFileImage::Pieces() const {
       switch (piece.from) {
         case PiecedFile::From::Body: pieces.push_back(std::string_view(file.body).substr(piece.at, piece.size)); break;
         case PiecedFile::From::Heads: pieces.push_back(std::string_view(file.heads).substr(piece.at, piece.size)); break;
+        case PiecedFile::From::Part: pieces.push_back(std::string_view(file.parts[piece.at]).substr(0, piece.size)); break;
         case PiecedFile::From::Zeros:
           for (std::size_t left = piece.size; left > 0;) {
             std::size_t n = std::min(left, kZeros.size());

@@ -9,18 +9,20 @@
 #include <string_view>
 #include <vector>
 
-// An internal file that is written from pieces of two strings and runs of
-// zeros, never copied together: |TOPIC's blocks stored as they are, their
-// bodies in the layout's stream and their headers apart.
+// An internal file that is written from pieces of strings and runs of
+// zeros, never copied together: |TOPIC's blocks, their bodies in the
+// layout's stream (raw blocks) or in codes of their own (LZ77), their
+// headers apart.
 struct PiecedFile {
-  enum class From { Body, Heads, Zeros };
+  enum class From { Body, Heads, Zeros, Part };
   struct Piece {
     From from = From::Body;
-    std::size_t at = 0;  // in `body` or `heads`
+    std::size_t at = 0;  // in `body` or `heads`; for a Part, its index in `parts`
     std::size_t size = 0;
   };
   std::string body;
   std::string heads;
+  std::vector<std::string> parts;
   std::vector<Piece> pieces;
   std::size_t size = 0;  // of all the pieces
 };

@@ -1,9 +1,5 @@
 #include "help_compiler/help_file_writer.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <map>
 
 #include "help_compiler/baggage.h"
@@ -18,6 +14,7 @@
 #include "help_compiler/system_options.h"
 #include "help_compiler/topic_layout.h"
 #include "help_compiler/topic_messages.h"
+#include "platform/os/heap.h"
 
 namespace {
 
@@ -25,16 +22,6 @@ namespace {
 // with one of LZ77 alone; above it the phrases always pay.
 constexpr std::size_t kComparedBelow = 2 << 20;
 constexpr std::size_t kInternalFileHeader = 9;
-
-// The layout's threads made the runs of records and freed them once they
-// were joined, in heaps of their own, where nothing else would use the
-// room again: it goes back to the system, so that |TOPIC and the help file
-// do not come on top of it.
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
 
 HelpFileImage BuildImage(const Project& project, const HelpModel& model,
                          const std::vector<std::string>& phrases, Diagnostics& diagnostics);
@@ -89,7 +76,6 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model,
       coded = false;
     }
   }
-  ReturnFreedMemory();
   return WriteHelpFileImage(project, model.faces, facts, names, pictures, layout,
                             coded ? phrases : std::vector<std::string>(), diagnostics);
 }
@@ -100,6 +86,11 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
                                  const TopicFacts& facts, const Resolution& names, PictureStore& pictures,
                                  TopicLayout& layout, const std::vector<std::string>& phrases,
                                  Diagnostics& diagnostics) {
+  // The layout made and freed the runs of records and its other passing
+  // pieces, in room the files made here would not all fit into: it goes
+  // back to the system, so that the files do not come on top of it
+  // (measured at 50 MB, COMPRESS=0: a peak 5 to 8 MB lower).
+  ReturnFreedMemory();
   bool lz77 = project.compression != Compression::None;
   bool coded = !phrases.empty();
   std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);
@@ -112,11 +103,9 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
                           " combinations, more than a help file can hold");
     return {};
   }
-  // Raw blocks are written from the layout's stream as it is; LZ77 ones
-  // from their codes.
-  bool topic_copied = lz77 || coded;
+  // Raw blocks are written from the layout's stream as it is, LZ77 ones
+  // from their codes: |TOPIC, most of the file, is not copied.
   std::map<std::string, PiecedFile> pieced;
-  std::string topic_file = topic_copied ? TopicFile(layout) : std::string();
   std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
 
   auto offset_of = [&](int topic) {
@@ -126,8 +115,7 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
   };
 
   files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0) + option_records;
-  if (topic_copied) files["|TOPIC"] = std::move(topic_file);
-  else pieced["|TOPIC"] = UncompressedTopicPieces(layout);
+  pieced["|TOPIC"] = TopicPieces(layout);
   // What the blocks held is in |TOPIC now.
   layout.stream = std::string();
   layout.blocks = std::vector<TopicBlock>();

@@ -131,12 +131,13 @@ std::string FontFile(const std::vector<FontFace>& faces, const std::vector<FontD
 std::string ContextFile(std::vector<ContextEntry> entries) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const ContextEntry& a, const ContextEntry& b) { return a.hash < b.hash; });
-  std::vector<BtreeEntry> tree;
+  BtreeEntries tree;
+  tree.Reserve(entries.size(), entries.size() * 8);
   for (const ContextEntry& entry : entries) {
-    BtreeEntry e;
-    AppendI32(e.key, entry.hash);
-    AppendU32(e.data, entry.offset);
-    tree.push_back(std::move(e));
+    AppendI32(tree.bytes(), entry.hash);
+    tree.EndKey();
+    AppendU32(tree.bytes(), entry.offset);
+    tree.EndEntry();
   }
   return BuildBtree({0x0002, 0x0800, "L4"}, tree).bytes;
 }
@@ -159,13 +160,15 @@ std::string TitleFile(const std::vector<TitleEntry>& titles) {
   auto by_offset = [](const TitleEntry* a, const TitleEntry* b) { return a->offset < b->offset; };
   if (!std::is_sorted(sorted.begin(), sorted.end(), by_offset))
     std::stable_sort(sorted.begin(), sorted.end(), by_offset);
-  std::vector<BtreeEntry> tree;
-  tree.reserve(sorted.size());
+  BtreeEntries tree;
+  std::size_t bytes = 0;
+  for (const TitleEntry* title : sorted) bytes += 5 + title->title.size();
+  tree.Reserve(sorted.size(), bytes);
   for (const TitleEntry* title : sorted) {
-    BtreeEntry e;
-    AppendU32(e.key, title->offset);
-    AppendStringZ(e.data, title->title);
-    tree.push_back(std::move(e));
+    AppendU32(tree.bytes(), title->offset);
+    tree.EndKey();
+    AppendStringZ(tree.bytes(), title->title);
+    tree.EndEntry();
   }
   return BuildBtree({0x0002, 0x0800, "Lz"}, tree).bytes;
 }
@@ -199,15 +202,14 @@ KeywordFiles KeywordFilesFor(const std::vector<KeywordUse>& uses) {
   std::sort(keywords.begin(), keywords.end(),
             [](const Keyword& a, const Keyword& b) { return KeywordLess(*a.text, *b.text); });
   KeywordFiles files;
-  std::vector<BtreeEntry> tree;
-  tree.reserve(keywords.size());
+  BtreeEntries tree;
   for (const auto& [keyword, offsets] : keywords) {
-    BtreeEntry e;
-    AppendStringZ(e.key, *keyword);
-    AppendU16(e.data, static_cast<std::uint32_t>(offsets.size()));
-    AppendU32(e.data, static_cast<std::uint32_t>(files.data.size()));
+    AppendStringZ(tree.bytes(), *keyword);
+    tree.EndKey();
+    AppendU16(tree.bytes(), static_cast<std::uint32_t>(offsets.size()));
+    AppendU32(tree.bytes(), static_cast<std::uint32_t>(files.data.size()));
+    tree.EndEntry();
     for (std::uint32_t offset : offsets) AppendU32(files.data, offset);
-    tree.push_back(std::move(e));
   }
   Btree btree = BuildBtree({0x0002, 0x0800, "i24"}, tree);
   files.btree = std::move(btree.bytes);

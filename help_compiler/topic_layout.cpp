@@ -1,8 +1,5 @@
 #include "help_compiler/topic_layout.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +14,7 @@
 #include "help_compiler/lz77.h"
 #include "help_compiler/phrase_table.h"
 #include "help_compiler/topic_messages.h"
+#include "platform/os/heap.h"
 #include "platform/os/work_queue.h"
 
 namespace {
@@ -40,15 +38,17 @@ constexpr std::size_t kHeaderScroll = kLinkHeader + 20;
 constexpr std::size_t kHeaderNextTopic = kLinkHeader + 24;
 
 // A record's bytes stand in the stream of block bodies, from `at`.
-// (24 bytes: a large file has hundreds of thousands.)
+// (16 bytes: a large file has hundreds of thousands. Its place fits 32
+// bits as a TOPICPOS does, which counts a block as 16 KB in 32 bits.)
 struct Record {
-  std::size_t at = 0;
+  std::uint32_t at = 0;
   std::uint32_t size = 0;
-  int topic = -1;          // the topic it belongs to; -1 for the closing header
-  std::uint32_t characters = 0;  // TopicLength of a text record
-  bool header = false;
-  bool non_scrolling = false;    // a paragraph of the topic's non-scrolling region
+  int topic = -1;  // the topic it belongs to; -1 for the closing header
+  std::uint32_t characters : 30 = 0;  // TopicLength of a text record (a cushort)
+  std::uint32_t header : 1 = 0;
+  std::uint32_t non_scrolling : 1 = 0;  // a paragraph of the topic's non-scrolling region
 };
+static_assert(sizeof(Record) == 16);
 
 // Appends a TOPICLINK to `stream` and returns its record. LinkData2 is
 // stored phrase-coded when `phrases` makes it shorter; DataLen2 keeps its
@@ -58,7 +58,7 @@ Record AppendLink(std::string& stream, std::uint8_t type, const std::string& dat
   std::string coded = phrases ? phrases->Encode(data2) : std::string();
   const std::string& stored = phrases ? coded : data2;
   Record record;
-  record.at = stream.size();
+  record.at = static_cast<std::uint32_t>(stream.size());
   record.size = static_cast<std::uint32_t>(kLinkHeader + data1.size() + stored.size());
   AppendU32(stream, record.size);
   AppendU32(stream, static_cast<std::uint32_t>(data2.size()));
@@ -856,7 +856,7 @@ class TopicLayoutBuilder::Impl {
     while (!runs_.empty()) JoinFirstRun();
     std::string closing;
     Record last = TopicHeader(closing, nullptr, -1, static_cast<std::uint32_t>(topics_), nullptr);
-    last.at = stream_base_ + stream_.size();
+    last.at = static_cast<std::uint32_t>(stream_base_ + stream_.size());
     stream_ += closing;
     records_.push_back(last);
     if (font_descriptors_.empty())
@@ -919,7 +919,7 @@ class TopicLayoutBuilder::Impl {
     std::unique_ptr<TopicRun> run = std::move(runs_.front());
     runs_.pop_front();
     if (run->done.valid()) run->done.get();
-    [[maybe_unused]] bool run_owned = run->owned != nullptr;
+    bool run_owned = run->owned != nullptr;
     run->owned.reset();
     std::size_t base = stream_base_ + stream_.size();
     stream_ += run->stream;
@@ -936,17 +936,15 @@ class TopicLayoutBuilder::Impl {
     }
     for (std::size_t header : run->headers) header_of_topic_.push_back(records_.size() + header);
     for (Record& record : run->records) {
-      record.at += base;
+      record.at = static_cast<std::uint32_t>(record.at + base);
       AddRecord(record);
     }
-#if defined(__GLIBC__)
     // The room of the topics laid out so far lies among the pieces of
     // those still read: every so often it goes back to the system.
     if (run_owned && base >= trimmed_at_ + kTrimEvery) {
-      malloc_trim(0);
+      ReturnFreedMemory();
       trimmed_at_ = base;
     }
-#endif
   }
 
   // An LZ77 piece ends before a topic header that follows a text record,
@@ -1069,23 +1067,30 @@ std::string TopicFile(const TopicLayout& layout) {
 
 std::string UncompressedTopicFile(const TopicLayout& layout) { return TopicFile(layout); }
 
-PiecedFile UncompressedTopicPieces(TopicLayout& layout) {
+PiecedFile TopicPieces(TopicLayout& layout) {
+  bool lz77 = layout.coding == TopicBlockCoding::Lz77;
   PiecedFile file;
   file.heads.reserve(layout.blocks.size() * kTopicBlockHeader);
   file.pieces.reserve(layout.blocks.size() * 3);
-  for (const TopicBlock& block : layout.blocks) {
+  if (lz77) file.parts.reserve(layout.blocks.size());
+  for (TopicBlock& block : layout.blocks) {
     std::size_t head = file.heads.size();
     AppendI32(file.heads, block.last_topic_link);
     AppendI32(file.heads, block.first_topic_link);
     AppendI32(file.heads, block.last_topic_header);
-    std::size_t body = block.end - block.start;
     file.pieces.push_back({PiecedFile::From::Heads, head, kTopicBlockHeader});
-    file.pieces.push_back({PiecedFile::From::Body, block.start, body});
+    std::size_t body = lz77 ? block.code.size() : block.end - block.start;
+    if (lz77) {
+      file.pieces.push_back({PiecedFile::From::Part, file.parts.size(), body});
+      file.parts.push_back(std::move(block.code));
+    } else {
+      file.pieces.push_back({PiecedFile::From::Body, block.start, body});
+    }
     // Every block whole, as TopicFile makes them.
     if (body < kRawBlockCapacity) file.pieces.push_back({PiecedFile::From::Zeros, 0, kRawBlockCapacity - body});
   }
   file.size = layout.blocks.size() * kTopicBlockSize;
-  file.body = std::move(layout.stream);
+  if (!lz77) file.body = std::move(layout.stream);
   layout.stream = std::string();
   return file;
 }

@@ -119,6 +119,7 @@ std::string TopicFile(const TopicLayout& layout);
 // The same, for a layout of raw blocks.
 std::string UncompressedTopicFile(const TopicLayout& layout);
 
-// |TOPIC of a layout of raw blocks as the pieces it is written from: the
-// layout's stream (taken from it), the blocks' headers and their padding.
-PiecedFile UncompressedTopicPieces(TopicLayout& layout);
+// |TOPIC as the pieces it is written from, the same bytes as TopicFile:
+// the blocks' headers, their bodies (raw blocks: the layout's stream; LZ77
+// blocks: their codes; both taken from the layout) and their padding.
+PiecedFile TopicPieces(TopicLayout& layout);

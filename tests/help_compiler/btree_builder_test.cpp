@@ -10,16 +10,16 @@
 
 namespace {
 
-std::vector<BtreeEntry> ContextEntries(int count) {
+BtreeEntries ContextEntries(int count) {
   std::vector<std::int32_t> hashes;
   for (int i = 0; i < count; ++i) hashes.push_back(static_cast<std::int32_t>(i * 2654435761u));
   std::sort(hashes.begin(), hashes.end());
-  std::vector<BtreeEntry> entries;
+  BtreeEntries entries;
   for (std::int32_t hash : hashes) {
-    BtreeEntry e;
-    AppendI32(e.key, hash);
-    AppendU32(e.data, static_cast<std::uint32_t>(hash) ^ 0x5A5A5A5A);
-    entries.push_back(e);
+    std::string key, data;
+    AppendI32(key, hash);
+    AppendU32(data, static_cast<std::uint32_t>(hash) ^ 0x5A5A5A5A);
+    entries.Add(key, data);
   }
   return entries;
 }
@@ -27,7 +27,7 @@ std::vector<BtreeEntry> ContextEntries(int count) {
 TEST(BtreeBuilderTest, ManyEntriesMakeSeveralLevelsAndEveryKeyIsFoundFromTheRoot) {
   // 100,000 8-byte entries in 2 KB pages: 393 leaves (255 entries each),
   // more than one index page (340 children each) can hold: three levels.
-  std::vector<BtreeEntry> entries = ContextEntries(100000);
+  BtreeEntries entries = ContextEntries(100000);
   Btree tree = BuildBtree({0x0002, 0x0800, "L4"}, entries);
   probe::BtreeHeader h = probe::ReadBtreeHeader(tree.bytes);
   EXPECT_EQ(probe::U16(tree.bytes, 0), 0x293Bu);
@@ -36,11 +36,11 @@ TEST(BtreeBuilderTest, ManyEntriesMakeSeveralLevelsAndEveryKeyIsFoundFromTheRoot
   EXPECT_EQ(h.levels, 3u);
   EXPECT_EQ(tree.bytes.size(), 38 + h.pages * 0x800);
   EXPECT_EQ(h.root, h.pages - 1);
-  for (const BtreeEntry& e : entries) {
-    std::int32_t key = probe::I32(e.key, 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::int32_t key = probe::I32(entries.Key(i), 0);
     auto found = probe::Find(tree.bytes, probe::Int32Key(key), [](std::string_view) { return 8; });
     ASSERT_TRUE(found) << key;
-    ASSERT_EQ(probe::U32(*found, 0), probe::U32(e.data, 0));
+    ASSERT_EQ(probe::U32(*found, 0), probe::U32(entries.Data(i), 0));
   }
   EXPECT_FALSE(probe::Find(tree.bytes, probe::Int32Key(1), [](std::string_view) { return 8; }));
 
@@ -56,7 +56,7 @@ TEST(BtreeBuilderTest, ManyEntriesMakeSeveralLevelsAndEveryKeyIsFoundFromTheRoot
   for (const BtreeLeafPage& leaf : tree.leaves) {
     std::string_view page = pages.substr(leaf.page * 0x800, 0x800);
     EXPECT_EQ(probe::U16(page, 0), 0x800 - 8 - 8 * probe::U16(page, 2));
-    EXPECT_EQ(probe::I32(page, 8), probe::I32(entries[leaf.first_entry].key, 0));
+    EXPECT_EQ(probe::I32(page, 8), probe::I32(entries.Key(leaf.first_entry), 0));
   }
 }
 
@@ -64,13 +64,13 @@ TEST(BtreeBuilderTest, StringKeysOfVaryingLengthAreFoundThroughIndexPages) {
   std::vector<std::string> names;
   for (int i = 0; i < 3000; ++i) names.push_back("keyword number " + std::to_string(i) + std::string(i % 40, 'x'));
   std::sort(names.begin(), names.end());
-  std::vector<BtreeEntry> entries;
+  BtreeEntries entries;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    BtreeEntry e;
-    AppendStringZ(e.key, names[i]);
-    AppendU16(e.data, static_cast<std::uint32_t>(i));
-    AppendU32(e.data, static_cast<std::uint32_t>(i * 4));
-    entries.push_back(e);
+    AppendStringZ(entries.bytes(), names[i]);
+    entries.EndKey();
+    AppendU16(entries.bytes(), static_cast<std::uint32_t>(i));
+    AppendU32(entries.bytes(), static_cast<std::uint32_t>(i * 4));
+    entries.EndEntry();
   }
   Btree tree = BuildBtree({0x0002, 0x0800, "i24"}, entries);
   EXPECT_GE(probe::ReadBtreeHeader(tree.bytes).levels, 2u);

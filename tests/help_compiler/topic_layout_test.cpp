@@ -80,17 +80,20 @@ TEST(TopicLayoutTest, RecordsOffsetsAndBlockHeadersAgreeWithAReader) {
   }
 }
 
-// |TOPIC of raw blocks is written from the layout's stream without a copy:
-// the pieces make the bytes that a copy has.
-TEST(TopicLayoutTest, RawBlocksAsPiecesAreTheTopicFile) {
+// |TOPIC is written from the layout's stream (raw blocks) or the blocks'
+// codes (LZ77) without a copy: the pieces make the bytes that a copy has.
+TEST(TopicLayoutTest, BlocksAsPiecesAreTheTopicFile) {
   HelpModel model = ManySizes();
-  Diagnostics diagnostics;
-  TopicLayout layout = LayOutTopics(model, {}, diagnostics);
-  std::string topic_file = UncompressedTopicFile(layout);
-  PiecedFile pieced = UncompressedTopicPieces(layout);
-  EXPECT_TRUE(layout.stream.empty());
-  EXPECT_EQ(pieced.size, topic_file.size());
-  EXPECT_EQ(HelpFileImage({}, {{"|TOPIC", pieced}}).Bytes(), HelpFileImage({{"|TOPIC", topic_file}}).Bytes());
+  for (TopicBlockCoding coding : {TopicBlockCoding::Raw, TopicBlockCoding::Lz77}) {
+    SCOPED_TRACE(coding == TopicBlockCoding::Raw ? "raw" : "LZ77");
+    Diagnostics diagnostics;
+    TopicLayout layout = LayOutTopics(model, {}, diagnostics, coding);
+    std::string topic_file = TopicFile(layout);
+    PiecedFile pieced = TopicPieces(layout);
+    EXPECT_TRUE(layout.stream.empty());
+    EXPECT_EQ(pieced.size, topic_file.size());
+    EXPECT_EQ(HelpFileImage({}, {{"|TOPIC", pieced}}).Bytes(), HelpFileImage({{"|TOPIC", topic_file}}).Bytes());
+  }
 }
 
 TEST(TopicLayoutTest, EveryFontCombinationIsOneDescriptor) {
