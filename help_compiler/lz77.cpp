@@ -1,6 +1,8 @@
 #include "help_compiler/lz77.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +80,26 @@ std::string Lz77Encode(std::string_view input, Lz77Parse parse) {
 
 namespace {
 
+// The bytes that `a` and `b` have the same from their starts, at most
+// `limit` and before the first of `a` that `fixed` marks (0xFF; none
+// without it); eight at a time where eight more are within the limit.
+std::size_t MatchLength(const unsigned char* a, const unsigned char* b, const unsigned char* fixed,
+                        std::size_t limit) {
+  std::size_t length = 0;
+  // (The first differing byte is the lowest of the word on a little-endian
+  // machine; elsewhere the bytes are compared one by one.)
+  for (; std::endian::native == std::endian::little && length + 8 <= limit; length += 8) {
+    std::uint64_t x, y, f = 0;
+    std::memcpy(&x, a + length, 8);
+    std::memcpy(&y, b + length, 8);
+    if (fixed != nullptr) std::memcpy(&f, fixed + length, 8);
+    if (std::uint64_t differ = (x ^ y) | f; differ != 0)
+      return length + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+  }
+  while (length < limit && a[length] == b[length] && (fixed == nullptr || !fixed[length])) ++length;
+  return length;
+}
+
 // The longest copies for a block's positions: hash chains over three-byte
 // prefixes, head[h] the last position with hash h, previous[p % kWindow]
 // the one before p with the same hash. The tables stay with the thread from
@@ -88,41 +110,43 @@ class MatchFinder {
  public:
   MatchFinder(std::string_view input, const std::vector<ByteRange>& literal_ranges)
       : data_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()), chains_(ThreadChains()) {
-    // fixed_[p]: byte p stays a literal and no copy reads it. A copy from
-    // candidate c to p of length n reads c..c+n-1 and writes p..p+n-1; both
+    // fixed_[p] (0xFF): byte p stays a literal and no copy reads it. A
+    // copy from c to p of length n reads c..c+n-1 and writes p..p+n-1; both
     // must be free of fixed bytes.
     if (!literal_ranges.empty()) {
       fixed_.assign(size_, 0);
       for (const ByteRange& range : literal_ranges)
-        for (std::size_t i = range.begin; i < std::min(range.end, size_); ++i) fixed_[i] = 1;
+        for (std::size_t i = range.begin; i < std::min(range.end, size_); ++i) fixed_[i] = 0xFF;
     }
     if (chains_.base > kLastBase) chains_.Clear();
     base_ = chains_.base;
     chains_.base += static_cast<std::uint32_t>(size_) + 1;
   }
 
-  bool Fixed(std::size_t p) const { return !fixed_.empty() && fixed_[p]; }
-
   // The longest copy to p found, as (length, distance); length 0 for none.
   std::pair<std::size_t, std::size_t> Longest(std::size_t p) const {
-    std::size_t best_length = 0, best_distance = 0;
-    if (p + kMinMatch > size_ || Fixed(p)) return {0, 0};
+    if (p + kMinMatch > size_) return {0, 0};
     std::size_t limit = std::min(kMaxMatch, size_ - p);
-    if (!fixed_.empty())
-      for (std::size_t i = 1; i < limit; ++i)
-        if (fixed_[p + i]) {
+    const unsigned char* fixed = fixed_.empty() ? nullptr : fixed_.data();
+    if (fixed != nullptr) {
+      for (std::size_t i = 0; i < limit; ++i)
+        if (fixed[p + i]) {
           limit = i;
           break;
         }
+      if (limit < kMinMatch) return {0, 0};
+    }
+    std::size_t best_length = 0, best_distance = 0;
     const std::uint32_t* previous = chains_.previous.data();
+    const unsigned char* here = data_ + p;
     std::uint32_t candidate = chains_.head[HashAt(p)];
     for (int chain = 0; candidate > base_ && chain < kMaxChain; ++chain) {
       std::size_t c = candidate - base_ - 1;
       if (p - c > kWindow) break;
-      // Only a candidate that beats the best so far is compared whole.
-      if (best_length < limit && data_[c + best_length] == data_[p + best_length]) {
-        std::size_t length = 0;
-        while (length < limit && data_[c + length] == data_[p + length] && !Fixed(c + length)) ++length;
+      // Only a candidate that can beat the best so far is compared whole.
+      const unsigned char* there = data_ + c;
+      if (there[best_length] == here[best_length]) {
+        std::size_t length = MatchLength(there, here, fixed == nullptr ? nullptr : fixed + c, limit);
         if (length > best_length) {
           best_length = length;
           best_distance = p - c;
