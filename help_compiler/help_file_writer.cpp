@@ -1,5 +1,6 @@
 #include "help_compiler/help_file_writer.h"
 
+#include <future>
 #include <map>
 
 #include "help_compiler/baggage.h"
@@ -123,9 +124,13 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
   if (coded) files["|Phrases"] = std::move(phrases_file);
   for (std::size_t n = 0; n < pictures.files.size(); ++n) files["|bm" + std::to_string(n)] = std::move(pictures.files[n]);
 
+  // |CONTEXT is made on a thread of its own while the other index files
+  // are made on this one.
   std::vector<ContextEntry> contexts;
+  contexts.reserve(names.contexts.size());
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});
-  files["|CONTEXT"] = ContextFile(std::move(contexts));
+  std::future<std::string> context_file =
+      std::async(std::launch::async, [&contexts] { return ContextFile(std::move(contexts)); });
 
   // |CTXOMAP counts its numbers in 16 bits.
   if (names.map.size() > 0xFFFF) {
@@ -139,5 +144,6 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
   files["|CTXOMAP"] = ContextMapFile(map);
 
   AddIndexFiles(project, facts, layout.topic_offsets, files);
+  files["|CONTEXT"] = context_file.get();
   return HelpFileImage(std::move(files), std::move(pieced));
 }

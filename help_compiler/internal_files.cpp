@@ -173,7 +173,7 @@ std::string TitleFile(const std::vector<TitleEntry>& titles) {
   return BuildBtree({0x0002, 0x0800, "Lz"}, tree).bytes;
 }
 
-bool KeywordLess(const std::string& a, const std::string& b) {
+bool KeywordLess(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     int ca = ToLowerAscii(static_cast<unsigned char>(a[i]));
@@ -188,23 +188,23 @@ KeywordFiles KeywordFilesFor(const std::vector<KeywordUse>& uses) {
   // Each keyword's topics gathered by hashing, then the keywords, far fewer
   // than their uses, sorted.
   struct Keyword {
-    const std::string* text;
+    std::string_view text;
     std::vector<std::uint32_t> offsets;
   };
   std::vector<Keyword> keywords;
   std::unordered_map<std::string_view, std::size_t> index;
   for (const KeywordUse& use : uses) {
     auto [known, added] = index.try_emplace(use.keyword, keywords.size());
-    if (added) keywords.push_back({&use.keyword, {}});
+    if (added) keywords.push_back({use.keyword, {}});
     std::vector<std::uint32_t>& offsets = keywords[known->second].offsets;
     if (offsets.empty() || offsets.back() != use.offset) offsets.push_back(use.offset);
   }
   std::sort(keywords.begin(), keywords.end(),
-            [](const Keyword& a, const Keyword& b) { return KeywordLess(*a.text, *b.text); });
+            [](const Keyword& a, const Keyword& b) { return KeywordLess(a.text, b.text); });
   KeywordFiles files;
   BtreeEntries tree;
   for (const auto& [keyword, offsets] : keywords) {
-    AppendStringZ(tree.bytes(), *keyword);
+    AppendStringZ(tree.bytes(), keyword);
     tree.EndKey();
     AppendU16(tree.bytes(), static_cast<std::uint32_t>(offsets.size()));
     AppendU32(tree.bytes(), static_cast<std::uint32_t>(files.data.size()));

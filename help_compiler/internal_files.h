@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "help_compiler/help_model.h"
@@ -40,7 +41,7 @@ std::string ContextMapFile(const std::vector<MapNumber>& numbers);
 
 struct TitleEntry {
   std::uint32_t offset = 0;
-  std::string title;
+  std::string_view title;  // valid while the file is made
 };
 // |TTLBTREE: every topic's title by TOPICOFFSET (entries in topic order).
 std::string TitleFile(const std::vector<TitleEntry>& titles);
@@ -51,7 +52,7 @@ struct KeywordFiles {
   std::string map;    // |KWMAP
 };
 struct KeywordUse {
-  std::string keyword;
+  std::string_view keyword;  // valid while the files are made
   std::uint32_t offset = 0;  // the topic's TOPICOFFSET
 };
 // Every distinct keyword once, its topics in order; keywords ordered without
@@ -59,4 +60,4 @@ struct KeywordUse {
 KeywordFiles KeywordFilesFor(const std::vector<KeywordUse>& uses);
 
 // The order keywords stand in |KWBTREE.
-bool KeywordLess(const std::string& a, const std::string& b);
+bool KeywordLess(std::string_view a, std::string_view b);

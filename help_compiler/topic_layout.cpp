@@ -466,21 +466,35 @@ struct BlockSpan {
 
 // Where records stand: the block each starts in, its TOPICPOS and
 // TOPICOFFSET.
+// Where the records landed: the block each starts in, found once for all
+// of them (both are in stream order), and their TOPICPOS.
 class Positions {
  public:
-  explicit Positions(const std::vector<BlockSpan>& blocks) : blocks_(blocks) {}
+  Positions(const std::vector<BlockSpan>& blocks, const std::vector<Record>& records)
+      : blocks_(blocks), records_(records), block_of_record_(records.size()) {
+    std::size_t b = 0;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      while (b + 1 < blocks.size() && blocks[b + 1].start <= records[r].at) ++b;
+      block_of_record_[r] = static_cast<std::uint32_t>(b);
+    }
+  }
   std::size_t BlockOf(std::size_t at) const {
     auto it = std::upper_bound(blocks_.begin(), blocks_.end(), at,
                                [](std::size_t a, const BlockSpan& b) { return a < b.start; });
     return static_cast<std::size_t>(it - blocks_.begin()) - 1;
   }
-  std::uint32_t TopicPos(std::size_t at) const {
-    std::size_t b = BlockOf(at);
+  std::size_t BlockOfRecord(std::size_t r) const { return block_of_record_[r]; }
+  std::uint32_t TopicPos(std::size_t at) const { return TopicPosIn(BlockOf(at), at); }
+  std::uint32_t RecordPos(std::size_t r) const { return TopicPosIn(block_of_record_[r], records_[r].at); }
+
+ private:
+  std::uint32_t TopicPosIn(std::size_t b, std::size_t at) const {
     return static_cast<std::uint32_t>(b * 0x4000 + (at - blocks_[b].start) + kTopicBlockHeader);
   }
 
- private:
   const std::vector<BlockSpan>& blocks_;
+  const std::vector<Record>& records_;
+  std::vector<std::uint32_t> block_of_record_;
 };
 
 // The bytes of each record whose values depend on where records land: the
@@ -600,7 +614,7 @@ std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, con
   std::size_t block = static_cast<std::size_t>(-1);
   std::uint32_t characters = 0;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    std::size_t b = positions.BlockOf(records[r].at);
+    std::size_t b = positions.BlockOfRecord(r);
     if (b != block) {
       block = b;
       characters = 0;
@@ -614,17 +628,21 @@ std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, con
 // The links between records, and the topic headers' sizes, regions, next
 // topic and browse neighbours: `set(at, value)` for the four bytes at `at`
 // of the stream, the records taken from the last to the first.
-template <typename Set>
+// `put(at, value, block)`: `block` is the one the record starts in.
+template <typename Put>
 void PatchRecords(const std::vector<Record>& records, const BrowseLinks& browse,
-                  const std::vector<std::uint32_t>& topic_offsets, const Positions& positions, Set&& set) {
-  std::vector<std::uint32_t> pos(records.size());
-  for (std::size_t r = 0; r < records.size(); ++r) pos[r] = positions.TopicPos(records[r].at);
+                  const std::vector<std::uint32_t>& topic_offsets, const Positions& positions, Put&& put) {
+  auto pos = [&](std::size_t r) { return positions.RecordPos(r); };
   std::size_t next_header = records.size();
   std::uint32_t size_to_next_header = 0;
   for (std::size_t r = records.size(); r-- > 0;) {
     const Record& record = records[r];
-    set(record.at + kPrevBlockField, r == 0 ? kNone : pos[r - 1]);
-    set(record.at + kNextBlockField, r + 1 == records.size() ? kNone : pos[r + 1]);
+    // The record's values fall in the block it starts in or the next.
+    auto set = [&put, block = positions.BlockOfRecord(r)](std::size_t at, std::uint32_t value) {
+      put(at, value, block);
+    };
+    set(record.at + kPrevBlockField, r == 0 ? kNone : pos(r - 1));
+    set(record.at + kNextBlockField, r + 1 == records.size() ? kNone : pos(r + 1));
     size_to_next_header += record.size;
     if (!record.header) continue;
     set(record.at + kHeaderBlockSize, size_to_next_header);
@@ -638,9 +656,9 @@ void PatchRecords(const std::vector<Record>& records, const BrowseLinks& browse,
     bool non_scrolling = first < end && records[first].non_scrolling;
     std::size_t scroll = first;
     while (scroll < end && records[scroll].non_scrolling) ++scroll;
-    set(record.at + kHeaderNonScroll, non_scrolling ? pos[first] : kNone);
-    set(record.at + kHeaderScroll, scroll < end ? pos[scroll] : kNone);
-    set(record.at + kHeaderNextTopic, end < records.size() ? pos[end] : kNone);
+    set(record.at + kHeaderNonScroll, non_scrolling ? pos(first) : kNone);
+    set(record.at + kHeaderScroll, scroll < end ? pos(scroll) : kNone);
+    set(record.at + kHeaderNextTopic, end < records.size() ? pos(end) : kNone);
     std::size_t t = static_cast<std::size_t>(record.topic);
     if (t < browse.previous.size() && browse.previous[t] >= 0)
       set(record.at + kHeaderBrowseBack, topic_offsets[browse.previous[t]]);
@@ -658,16 +676,18 @@ void PatchRecords(const std::vector<Record>& records, const BrowseLinks& browse,
 // are held at a time.
 class CodePatcher {
  public:
-  CodePatcher(std::vector<BlockSpan>& blocks, const Positions& positions, WorkQueue* queue, std::size_t threads)
-      : blocks_(blocks), positions_(positions), queue_(queue), most_under_way_(2 * threads) {}
+  CodePatcher(std::vector<BlockSpan>& blocks, WorkQueue* queue, std::size_t threads)
+      : blocks_(blocks), queue_(queue), most_under_way_(2 * threads), pending_(blocks.size()),
+        complete_from_(blocks.size()) {}
   ~CodePatcher() {
     Flush(0);
     SetBatch();
     for (std::future<void>& batch : under_way_) batch.get();
   }
 
-  void operator()(std::size_t at, std::uint32_t value) {
-    std::size_t block = positions_.BlockOf(at);
+  // The four bytes of `value` at `at`, in block `block` or after it.
+  void operator()(std::size_t at, std::uint32_t value, std::size_t block) {
+    while (at >= blocks_[block].end) ++block;
     Flush(block + 2);
     for (std::size_t i = 0; i < 4; ++i, ++at) {
       if (at >= blocks_[block].end) ++block;
@@ -684,8 +704,11 @@ class CodePatcher {
 
   // The values of the blocks from `from` on are complete.
   void Flush(std::size_t from) {
-    for (auto it = pending_.lower_bound(from); it != pending_.end(); it = pending_.erase(it)) {
-      batch_.emplace_back(it->first, std::move(it->second));
+    for (; complete_from_ > from; --complete_from_) {
+      Values& values = pending_[complete_from_ - 1];
+      if (values.empty()) continue;
+      batch_.emplace_back(complete_from_ - 1, std::move(values));
+      values = Values();
       if (batch_.size() >= kBlocksABatch) SetBatch();
     }
   }
@@ -708,10 +731,10 @@ class CodePatcher {
   }
 
   std::vector<BlockSpan>& blocks_;
-  const Positions& positions_;
   WorkQueue* queue_;
   std::size_t most_under_way_;
-  std::map<std::size_t, Values> pending_;
+  std::vector<Values> pending_;  // each block's values, until it is complete
+  std::size_t complete_from_;    // the blocks from here on are set or under way
   std::vector<std::pair<std::size_t, Values>> batch_;
   std::deque<std::future<void>> under_way_;
 };
@@ -730,7 +753,7 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
     out.start = span.start;
     out.end = span.end;
     for (; r < records.size() && records[r].at < span.end; ++r) {
-      std::int32_t pos = static_cast<std::int32_t>(positions.TopicPos(records[r].at));
+      std::int32_t pos = static_cast<std::int32_t>(positions.RecordPos(r));
       if (out.first_topic_link == -1) out.first_topic_link = pos;
       last_link = pos;
       if (records[r].header) last_header = pos;
@@ -878,23 +901,24 @@ class TopicLayoutBuilder::Impl {
 
     TopicLayout layout;
     layout.coding = options_.coding;
-    Positions positions(spans);
+    Positions positions(spans, records_);
     std::vector<std::uint32_t> offsets = RecordOffsets(records_, positions);
     for (std::size_t header : header_of_topic_) {
       layout.topic_offsets.push_back(offsets[header]);
-      layout.topic_positions.push_back(positions.TopicPos(records_[header].at));
+      layout.topic_positions.push_back(positions.RecordPos(header));
     }
     bool stream_kept = !Lz77() || options_.keep_stream;
     if (Lz77()) {
       // The patched bytes were kept literals: the codes take their values.
-      CodePatcher code(spans, positions, queue_.get(), workers_);
-      PatchRecords(records_, browse, layout.topic_offsets, positions, [&](std::size_t at, std::uint32_t value) {
-        code(at, value);
-        if (stream_kept) PatchU32(stream_, at, value);
-      });
+      CodePatcher code(spans, queue_.get(), workers_);
+      PatchRecords(records_, browse, layout.topic_offsets, positions,
+                   [&](std::size_t at, std::uint32_t value, std::size_t block) {
+                     code(at, value, block);
+                     if (stream_kept) PatchU32(stream_, at, value);
+                   });
     } else {
       PatchRecords(records_, browse, layout.topic_offsets, positions,
-                   [&](std::size_t at, std::uint32_t value) { PatchU32(stream_, at, value); });
+                   [&](std::size_t at, std::uint32_t value, std::size_t) { PatchU32(stream_, at, value); });
     }
     layout.blocks = BlockHeaders(records_, spans, positions);
     if (Lz77())
