@@ -464,8 +464,6 @@ struct BlockSpan {
   std::string code;  // the LZ77 code of the span (LZ77 blocks only)
 };
 
-// Where records stand: the block each starts in, its TOPICPOS and
-// TOPICOFFSET.
 // Where the records landed: the block each starts in, found once for all
 // of them (both are in stream order), and their TOPICPOS.
 class Positions {
@@ -478,19 +476,13 @@ class Positions {
       block_of_record_[r] = static_cast<std::uint32_t>(b);
     }
   }
-  std::size_t BlockOf(std::size_t at) const {
-    auto it = std::upper_bound(blocks_.begin(), blocks_.end(), at,
-                               [](std::size_t a, const BlockSpan& b) { return a < b.start; });
-    return static_cast<std::size_t>(it - blocks_.begin()) - 1;
-  }
   std::size_t BlockOfRecord(std::size_t r) const { return block_of_record_[r]; }
-  std::uint32_t TopicPos(std::size_t at) const { return TopicPosIn(BlockOf(at), at); }
-  std::uint32_t RecordPos(std::size_t r) const { return TopicPosIn(block_of_record_[r], records_[r].at); }
+  std::uint32_t RecordPos(std::size_t r) const {
+    std::size_t b = block_of_record_[r];
+    return static_cast<std::uint32_t>(b * 0x4000 + (records_[r].at - blocks_[b].start) + kTopicBlockHeader);
+  }
 
  private:
-  std::uint32_t TopicPosIn(std::size_t b, std::size_t at) const {
-    return static_cast<std::uint32_t>(b * 0x4000 + (at - blocks_[b].start) + kTopicBlockHeader);
-  }
 
   const std::vector<BlockSpan>& blocks_;
   const std::vector<Record>& records_;
