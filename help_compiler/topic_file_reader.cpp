@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "help_compiler/rtf_tokenizer.h"
 #include "help_compiler/topic_messages.h"
 #include "platform/os/files.h"
@@ -128,7 +132,7 @@ class WordTable {
     for (std::size_t slot = Hash(word);; slot = (slot + 1) & kMask) {
       const KnownWord& known = slots_[slot];
       if (known.name.empty()) return Word::Unknown;
-      if (known.name == word) return known.word;
+      if (Same(known.name, word)) return known.word;
     }
   }
 
@@ -136,6 +140,14 @@ class WordTable {
   static constexpr std::size_t kSlots = 256;  // more than twice the known words
   static constexpr std::size_t kMask = kSlots - 1;
   static_assert(std::size(kKnownWords) * 2 < kSlots);
+
+  // Control words are short: compared here, not by a call.
+  static bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
 
   static std::size_t Hash(std::string_view word) {
     std::uint32_t h = 2166136261u;
@@ -191,6 +203,46 @@ std::size_t EmbeddedWindowReference(std::string_view rest, std::size_t& letters)
   if (end == std::string_view::npos) return 0;
   if (rest.substr(0, end).find_first_of("{}") != std::string_view::npos) return 0;
   return end + 2;
+}
+
+// Bit i set where bytes[i] is a brace or a backslash, of the 64 bytes at
+// `bytes`.
+inline std::uint64_t SpecialBits(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), backslash = _mm_set1_epi8('\\');
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)),
+                                 _mm_cmpeq_epi8(block, backslash));
+    bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(found))) << (16 * i);
+  }
+  return bits;
+#else
+  return ByteBitsPortable(bytes, '{') | ByteBitsPortable(bytes, '}') | ByteBitsPortable(bytes, '\\');
+#endif
+}
+
+// The line ends in `text`, 16 bytes at a time where it can.
+inline std::size_t CountNewlines(std::string_view text) {
+  std::size_t count = 0, at = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (at + 16 <= text.size()) {
+    // Up to 255 blocks counted in bytes (each match adds one: the compare
+    // gives -1), then added up.
+    __m128i counts = _mm_setzero_si128();
+    for (int i = 0; i < 255 && at + 16 <= text.size(); ++i, at += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, newline));
+    }
+    __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; at < text.size(); ++at) count += text[at] == '\n';
+  return count;
 }
 
 class TopicFileReader {
@@ -408,12 +460,13 @@ class TopicFileReader {
     std::size_t n = text.size();
     std::size_t at = tokens_.Position();
     std::size_t from = at;
+    Specials specials(text);
     std::vector<Destination> opened;  // groups opened during the skim
     auto destination = [&]() -> Destination& {
       return opened.empty() ? State().destination : opened.back();
     };
     for (;;) {
-      at = NextSpecial(text, at);
+      at = specials.Next(at);
       if (at >= n) break;
       char c = text[at++];
       if (c == '{') {
@@ -447,7 +500,7 @@ class TopicFileReader {
         if (at < n && text[at] == ' ') ++at;  // the delimiting space
         if (SkimWord(word, parameter, destination(), opened.empty()) && opened.empty() && groups_.size() == 2 &&
             at >= at_least) {
-          int line = tokens_.Line() + static_cast<int>(std::count(text.begin() + from, text.begin() + at, '\n'));
+          int line = tokens_.Line() + static_cast<int>(CountNewlines(text.substr(from, at - from)));
           tokens_.MoveTo(at, line);
           line_ = line;
           return true;
@@ -457,17 +510,37 @@ class TopicFileReader {
     return false;
   }
 
-  // The first brace or backslash at or after `at`; the size of `text` when
-  // there is none.
-  static std::size_t NextSpecial(std::string_view text, std::size_t at) {
-    const char* bytes = text.data();
-    for (; at + 64 <= text.size(); at += 64) {
-      std::uint64_t found = ByteBits(bytes + at, '{') | ByteBits(bytes + at, '}') | ByteBits(bytes + at, '\\');
-      if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+  // The braces and backslashes of a text, found 64 bytes at a time: a
+  // window's bits are found once and taken one after the other, where RTF
+  // has a control word every few bytes.
+  class Specials {
+   public:
+    explicit Specials(std::string_view text) : text_(text) {}
+
+    // The first brace or backslash at or after `at`; the size of the text
+    // when there is none.
+    std::size_t Next(std::size_t at) {
+      const std::size_t n = text_.size();
+      for (;;) {
+        if (at >= window_ && at < window_ + 64) {
+          std::uint64_t rest = bits_ & (~std::uint64_t{0} << (at - window_));
+          if (rest != 0) return window_ + static_cast<std::size_t>(std::countr_zero(rest));
+          at = window_ + 64;
+        }
+        if (at + 64 > n) break;
+        window_ = at;
+        bits_ = SpecialBits(text_.data() + at);
+      }
+      const char* bytes = text_.data();
+      while (at < n && bytes[at] != '{' && bytes[at] != '}' && bytes[at] != '\\') ++at;
+      return at;
     }
-    while (at < text.size() && bytes[at] != '{' && bytes[at] != '}' && bytes[at] != '\\') ++at;
-    return at;
-  }
+
+   private:
+    std::string_view text_;
+    std::size_t window_ = std::string_view::npos - 64;  // no window yet
+    std::uint64_t bits_ = 0;
+  };
 
   static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }

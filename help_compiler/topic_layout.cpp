@@ -94,20 +94,39 @@ Record TopicHeader(std::string& stream, const Topic* topic, int index, std::uint
 
 // The font descriptors in the order the text first selects them, found by
 // their formatting.
+// The font descriptors of the whole stream so far, as a run starts: the run
+// numbers them as the stream does, so that only the fonts new in it are
+// numbered again when it is joined.
+struct KnownFonts {
+  std::vector<FontDescriptor> list;
+  std::map<FontDescriptor, int> index;
+};
+
 class FontTable {
  public:
-  explicit FontTable(std::vector<FontDescriptor>& fonts) : fonts_(fonts) {}
+  // `fonts` starts with those of `known` (when given), in their order.
+  explicit FontTable(std::vector<FontDescriptor>& fonts, const KnownFonts* known = nullptr)
+      : fonts_(fonts), known_(known) {
+    if (known_) fonts_ = known_->list;
+  }
   int Index(const FontDescriptor& descriptor) {
     // Most runs of text have the formatting of the run before.
     if (last_ >= 0 && descriptor == fonts_[last_]) return last_;
+    if (known_) {
+      auto it = known_->index.find(descriptor);
+      if (it != known_->index.end()) return last_ = it->second;
+    }
     auto [it, added] = index_.try_emplace(descriptor, static_cast<int>(fonts_.size()));
     if (added) fonts_.push_back(descriptor);
     last_ = it->second;
     return it->second;
   }
+  // The fonts from here on are new: not among the known ones.
+  std::size_t FirstNew() const { return known_ ? known_->list.size() : 0; }
 
  private:
   std::vector<FontDescriptor>& fonts_;
+  const KnownFonts* known_;
   std::map<FontDescriptor, int> index_;
   int last_ = -1;
 };
@@ -116,8 +135,8 @@ class FontTable {
 // the formatting commands of LinkData1, each command preceded by the text
 // printed before it (possibly empty).
 //
-// Font numbers are those of `fonts`; where each stands in the stream is
-// added to `font_uses`, so that they can be numbered again.
+// Font numbers are those of `fonts`; where each of a new font stands in the
+// stream is added to `font_uses`, so that they can be numbered again.
 class TextRecordBuilder {
  public:
   TextRecordBuilder(FontTable& fonts, const std::vector<FontFace>& faces, const PhraseEncoder* phrases,
@@ -393,7 +412,8 @@ class TextRecordBuilder {
     std::string command;
     AppendU8(command, 0x80);
     AppendU16(command, static_cast<std::uint32_t>(index));
-    uses_.push_back(commands_.size() + 1);
+    // A known font has its number in the whole stream already.
+    if (static_cast<std::size_t>(index) >= fonts_.FirstNew()) uses_.push_back(commands_.size() + 1);
     Command(command);
   }
 
@@ -763,7 +783,8 @@ constexpr std::size_t kTrimEvery = std::size_t{16} << 20;
 
 // A run of topics laid out on its own: its records in a stream of their
 // own, the index of each topic's header among them, and its font numbers:
-// its own, in `fonts`, standing at `font_uses` of the stream.
+// in `fonts`, the known ones first (numbered as in the whole stream), the
+// new ones standing at `font_uses` of the stream.
 struct TopicRun {
   // What it lays out: `count` topics from `topics`, numbered from `first`;
   // with `freed` (the same topics), each freed once laid out.
@@ -774,6 +795,7 @@ struct TopicRun {
   std::shared_ptr<std::vector<Topic>> owned;
   std::shared_ptr<const std::vector<FontFace>> faces;
   std::shared_ptr<const PictureStore> pictures;
+  std::shared_ptr<const KnownFonts> known_fonts;
   std::future<void> done;
 
   std::string stream;
@@ -786,7 +808,7 @@ struct TopicRun {
 void LayOutRun(TopicRun& run, const PhraseEncoder* phrases, const std::vector<std::string>* windows) {
   std::string& stream = run.stream;
   std::vector<Record>& records = run.records;
-  FontTable fonts(run.fonts);
+  FontTable fonts(run.fonts, run.known_fonts.get());
   const PictureStore* pictures = run.pictures.get();
   TextRecordBuilder builder(fonts, *run.faces, phrases, windows, pictures, run.font_uses);
   for (std::size_t i = 0; i < run.count; ++i) {
@@ -837,6 +859,7 @@ class TopicLayoutBuilder::Impl {
 
   ~Impl() {
     // Jobs under way read the runs and pieces: they end first.
+    for (std::future<void>& prefault : prefaults_) prefault.get();
     queue_.reset();
   }
 
@@ -855,6 +878,7 @@ class TopicLayoutBuilder::Impl {
       run->owned = owned;
       run->faces = faces;
       run->pictures = pictures;
+      run->known_fonts = KnownFontsNow();
       TopicRun* job = run.get();
       if (queue_) run->done = queue_->Submit([this, job] { LayOutRun(*job, options_.phrases, options_.windows); });
       else LayOutRun(*job, options_.phrases, options_.windows);
@@ -869,6 +893,8 @@ class TopicLayoutBuilder::Impl {
 
   TopicLayout Finish(const BrowseLinks& browse, const std::vector<FontFace>& faces) {
     while (!runs_.empty()) JoinFirstRun();
+    for (std::future<void>& prefault : prefaults_) prefault.get();
+    prefaults_.clear();
     std::string closing;
     Record last = TopicHeader(closing, nullptr, -1, static_cast<std::uint32_t>(topics_), nullptr);
     last.at = static_cast<std::uint32_t>(stream_base_ + stream_.size());
@@ -938,11 +964,14 @@ class TopicLayoutBuilder::Impl {
     bool run_owned = run->owned != nullptr;
     run->owned.reset();
     std::size_t base = stream_base_ + stream_.size();
+    PrefaultAhead(run->stream.size());
     stream_ += run->stream;
     run->stream = std::string();
-    // Font numbers again, by first use in the whole stream.
+    // The new fonts' numbers again, by first use in the whole stream.
+    std::size_t known = run->known_fonts ? run->known_fonts->list.size() : 0;
     std::vector<int> number(run->fonts.size());
-    for (std::size_t f = 0; f < run->fonts.size(); ++f) number[f] = fonts_.Index(run->fonts[f]);
+    for (std::size_t f = 0; f < run->fonts.size(); ++f)
+      number[f] = f < known ? static_cast<int>(f) : fonts_.Index(run->fonts[f]);
     for (std::size_t use : run->font_uses) {
       std::size_t at = base + use - stream_base_;
       std::uint32_t local = static_cast<std::uint8_t>(stream_[at]) | static_cast<std::uint8_t>(stream_[at + 1]) << 8;
@@ -960,6 +989,39 @@ class TopicLayoutBuilder::Impl {
     if (run_owned && base >= trimmed_at_ + kTrimEvery) {
       ReturnFreedMemory();
       trimmed_at_ = base;
+    }
+  }
+
+  // The fonts of the stream so far, made again only when there are more.
+  std::shared_ptr<const KnownFonts> KnownFontsNow() {
+    if (!known_fonts_ || known_fonts_->list.size() != font_descriptors_.size()) {
+      auto known = std::make_shared<KnownFonts>();
+      known->list = font_descriptors_;
+      for (std::size_t f = 0; f < known->list.size(); ++f) known->index.emplace(known->list[f], static_cast<int>(f));
+      known_fonts_ = std::move(known);
+    }
+    return known_fonts_;
+  }
+
+  // The raw stream's room ahead of what it holds gets its pages on a
+  // worker, so that the joins, one after the other on the caller's thread,
+  // take no page faults.
+  void PrefaultAhead(std::size_t coming) {
+    constexpr std::size_t kAhead = std::size_t{2} << 20;
+    if (Lz77() || !queue_) return;
+    if (stream_.data() != prefaulted_data_) {
+      prefaulted_data_ = stream_.data();  // new room: none of it made yet
+      prefaulted_ = stream_.size();
+    }
+    std::size_t want = std::min(stream_.capacity(), stream_.size() + coming + kAhead);
+    if (want < prefaulted_ + kAhead / 2) return;
+    char* from = stream_.data() + prefaulted_;
+    std::size_t size = want - prefaulted_;
+    prefaulted_ = want;
+    prefaults_.push_back(queue_->Submit([from, size] { PrefaultPages(from, size); }));
+    while (prefaults_.size() > 2) {
+      prefaults_.front().get();
+      prefaults_.pop_front();
     }
   }
 
@@ -1028,6 +1090,10 @@ class TopicLayoutBuilder::Impl {
   std::deque<std::unique_ptr<StreamPiece>> pieces_;  // being cut, in order
   std::vector<BlockSpan> blocks_;  // of the pieces cut so far
   std::size_t trimmed_at_ = 0;  // the stream's size at the last trim
+  const char* prefaulted_data_ = nullptr;  // the raw stream's room, and how much of it has its pages
+  std::size_t prefaulted_ = 0;
+  std::deque<std::future<void>> prefaults_;
+  std::shared_ptr<const KnownFonts> known_fonts_;
   std::unique_ptr<WorkQueue> queue_;
 };
 

@@ -1,6 +1,10 @@
 #include "platform/os/heap.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #if defined(__GLIBC__)
@@ -20,5 +24,19 @@ void ReturnFreedMemory() {
   }
 #if defined(__GLIBC__)
   malloc_trim(0);
+#endif
+}
+
+void PrefaultPages(void* data, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+  // Only the pages wholly inside the buffer: those at its edges may hold
+  // other allocations.
+  std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
 #endif
 }
