@@ -323,6 +323,7 @@ class TopicFileReader {
       Chunk& chunk = chunks[joined];
       done[joined].get();
       if (!chunk.known && (!previous->SameState(*chunk.start) || model_->faces != chunk.start_faces)) {
+        if (reading.counts) ++reading.counts->read_again;
         chunk.start_faces = model_->faces;
         read(chunk, *previous);
       }
@@ -354,6 +355,7 @@ class TopicFileReader {
         Chunk& chunk = chunks.back();
         if (more) chunk.limit = skim.tokens_.Position();
         done.push_back(queue.Submit([&read, &chunk] { read(chunk, *chunk.start); }));
+        if (reading.counts) ++reading.counts->read;
         if (!more) break;
         while (chunks.size() - joined > ahead) join_next();
         chunks.emplace_back(skim, skim_model.faces);

@@ -17,6 +17,14 @@
 struct TopicFileReading {
   std::size_t chunk_size = std::size_t{1} << 20;
   std::size_t threads = 0;
+  // When given, counts the chunks read on workers, and those read again
+  // because they did not start in the state that the skim expected there
+  // (each costs a chunk's reading, nothing else).
+  struct ChunkCounts {
+    std::size_t read = 0;
+    std::size_t read_again = 0;
+  };
+  ChunkCounts* counts = nullptr;
 };
 
 // Told each time topics at the end of the model's list are final, in

@@ -268,6 +268,34 @@ TEST(TopicFileReaderTest, ReadInChunksOnSeveralThreadsAsInOneRead) {
   }
 }
 
+// Topics as a compiled metascript writes them, with lines longer and
+// shorter than the skim's 64-byte windows and formatting set between
+// topics: the skim expects every chunk's start as it is, so no chunk is
+// read twice.
+TEST(TopicFileReaderTest, TheSkimFindsTheStartOfEveryChunkOfOrdinaryTopics) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times;}}\n"
+                    "{\\colortbl;\\red0\\green128\\blue0;}\n";
+  for (int t = 0; t < 300; ++t) {
+    std::string n = std::to_string(t);
+    rtf += "#{\\footnote topic_" + n + "}${\\footnote Topic " + n + "}K{\\footnote key " + n + ";words}\n";
+    rtf += "\\pard\\plain\\fs" + std::to_string(20 + t % 4 * 2) + " The text of topic " + n +
+           " runs on for a while, {\\b in bold}, {\\i in italics} and plain, longer than a window of the skim,"
+           " with a {\\uldb jump}{\\v topic_" + std::to_string((t + 1) % 300) + "} and \\'e9 an accent.\\par\n";
+    if (t % 3 == 0) rtf += "\\pard\\li720\\tx1440 Short.\\tab x\\line y\\par\n\\cf1\n";
+    rtf += "\\page\n";
+  }
+  rtf += "}";
+  std::string whole = ReadOutcome(rtf, {std::string::npos, 1});
+  for (std::size_t chunk : {100u, 700u, 5000u}) {
+    SCOPED_TRACE("chunks of " + std::to_string(chunk) + " bytes");
+    TopicFileReading::ChunkCounts counts;
+    EXPECT_EQ(ReadOutcome(rtf, {chunk, 4, &counts}), whole);
+    // A chunk ends after the first \page past its size.
+    EXPECT_GE(counts.read, rtf.size() / (chunk + 400));
+    EXPECT_EQ(counts.read_again, 0u);
+  }
+}
+
 // The parts told as read cover the whole text, so that a mapped file is
 // given back whole; telling them changes nothing of what is read.
 TEST(TopicFileReaderTest, EveryPartOfTheTextIsToldOnceRead) {
