@@ -36,10 +36,10 @@ std::size_t WordEnd(std::string_view text, std::size_t at) {
 
 // The bytes a use of `phrase` and its space saves: its text less the code,
 // or, for a pair whose words are in `coded`, their codes less one.
-std::size_t UseSaving(std::string_view phrase, const std::unordered_set<std::string>* coded) {
+std::size_t UseSaving(std::string_view phrase, const std::unordered_set<std::string_view>* coded) {
   std::size_t space = phrase.find(' ');
   if (coded == nullptr || space == std::string_view::npos) return phrase.size() - 1;
-  auto part = [&](std::string_view word) { return coded->count(std::string(word)) ? 2 : word.size() + 1; };
+  auto part = [&](std::string_view word) { return coded->count(word) ? 2 : word.size() + 1; };
   std::size_t fallback = part(phrase.substr(0, space)) + part(phrase.substr(space + 1));
   return fallback > 2 ? fallback - 2 : 0;
 }
@@ -80,30 +80,31 @@ class PhraseCounter {
   // The candidates that save most, at most `max_phrases`, the best first.
   // With `coded` (the words that will be phrases), a pair saves only what
   // its words' own codes would not: one code for two, where both are coded.
-  std::vector<std::string> Best(std::size_t max_phrases, const std::unordered_set<std::string>* coded) const {
+  std::vector<std::string_view> Best(std::size_t max_phrases,
+                                     const std::unordered_set<std::string_view>* coded) const {
     struct Candidate {
-      const std::string* text;
+      std::string_view text;
       std::size_t saving;
     };
     std::vector<Candidate> candidates;
     candidates.reserve(counts_.size());
     // A use saves the phrase and its space less the code; the phrase costs
     // its text and offset in |Phrases.
-    for (const auto& [text, uses] : counts_) {
+    counts_.ForEach([&](std::string_view text, std::size_t uses) {
       std::size_t gain = uses * UseSaving(text, coded);
       std::size_t cost = text.size() + 2;
-      if (gain > cost) candidates.push_back({&text, gain - cost});
-    }
+      if (gain > cost) candidates.push_back({text, gain - cost});
+    });
     auto better = [](const Candidate& a, const Candidate& b) {
       if (a.saving != b.saving) return a.saving > b.saving;
-      return *a.text < *b.text;
+      return a.text < b.text;
     };
     std::size_t keep = std::min(max_phrases, candidates.size());
     std::partial_sort(candidates.begin(), candidates.begin() + keep, candidates.end(), better);
-    std::vector<std::string> phrases;
+    std::vector<std::string_view> phrases;
     std::size_t size = 0;
     for (std::size_t i = 0; i < keep; ++i) {
-      const std::string& text = *candidates[i].text;
+      std::string_view text = candidates[i].text;
       if (size + text.size() + 2 > kMaxPhraseTextSize) continue;
       size += text.size() + 2;
       phrases.push_back(text);
@@ -114,9 +115,9 @@ class PhraseCounter {
   // Counts again, of `candidates`, only the uses that coding would make:
   // the longest phrase at each word, so that a pair and its words do not
   // both count the same text.
-  void Recount(const std::vector<std::string>& candidates) {
-    counts_.clear();
-    for (const std::string& candidate : candidates) counts_.try_emplace(candidate);
+  void Recount(const std::vector<std::string_view>& candidates) {
+    counts_ = WordIndex<std::size_t>(candidates.size());
+    for (std::string_view candidate : candidates) counts_.Add(candidate, 0);
     seen_ = 0;
     recounting_ = true;
   }
@@ -127,19 +128,19 @@ class PhraseCounter {
   std::size_t CountLongest(std::string_view text, std::size_t at, std::size_t end) {
     if (end + 1 < text.size() && text[end] == ' ' && !IsSeparator(text[end + 1])) {
       std::size_t second = WordEnd(text, end + 1);
-      auto hit = counts_.find(std::string(text.substr(at, second - at)));
-      if (hit != counts_.end()) {
-        ++hit->second;
+      if (std::size_t* uses = counts_.Find(text.substr(at, second - at))) {
+        ++*uses;
         return second;
       }
     }
-    auto hit = counts_.find(std::string(text.substr(at, end - at)));
-    if (hit != counts_.end()) ++hit->second;
+    if (std::size_t* uses = counts_.Find(text.substr(at, end - at))) ++*uses;
     return end;
   }
 
-  void Count(std::string_view phrase) { ++counts_[std::string(phrase)]; }
-  std::unordered_map<std::string, std::size_t> counts_;
+  // The texts counted are views of the text: it stays as it is while the
+  // phrases are chosen.
+  void Count(std::string_view phrase) { ++counts_[phrase]; }
+  WordIndex<std::size_t> counts_;
   bool recounting_ = false;
   std::size_t seen_ = 0;
 };
@@ -178,10 +179,11 @@ std::vector<std::string> ChooseWordPhrases(Count count, std::size_t max_phrases)
   count(counter);
   counter.Recount(counter.Best(2 * max_phrases, nullptr));
   count(counter);
-  std::unordered_set<std::string> words;
-  for (const std::string& phrase : counter.Best(max_phrases, nullptr))
-    if (phrase.find(' ') == std::string::npos) words.insert(phrase);
-  return counter.Best(max_phrases, &words);
+  std::unordered_set<std::string_view> words;
+  for (std::string_view phrase : counter.Best(max_phrases, nullptr))
+    if (phrase.find(' ') == std::string_view::npos) words.insert(phrase);
+  std::vector<std::string_view> best = counter.Best(max_phrases, &words);
+  return std::vector<std::string>(best.begin(), best.end());
 }
 
 // The strings of LinkData2 that the model's text becomes, in its order,
@@ -335,17 +337,36 @@ std::vector<std::string> ChoosePhrases(const HelpModel& model, std::size_t max_p
 
 PhraseEncoder::PhraseEncoder(const std::vector<std::string>& phrases) : phrases_(phrases) {
   if (phrases_.size() > kMaxPhrases) phrases_.resize(kMaxPhrases);
+  // Each phrase once (the first of repeats), by its first word, longest
+  // first.
+  struct Start {
+    std::string_view word;
+    std::size_t length;
+    std::size_t index;
+  };
+  std::vector<Start> starts;
+  std::unordered_set<std::string_view> seen;
   for (std::size_t i = 0; i < phrases_.size(); ++i) {
     std::string_view phrase = phrases_[i];
-    if (!index_.emplace(phrase, i).second) continue;
-    starting_[phrase.substr(0, phrase.find(' '))].emplace_back(phrase.size(), i);
+    if (!seen.insert(phrase).second) continue;
+    starts.push_back({phrase.substr(0, phrase.find(' ')), phrase.size(), i});
   }
-  for (auto& [word, phrases] : starting_)
-    std::sort(phrases.begin(), phrases.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) {
+    if (a.word != b.word) return a.word < b.word;
+    return a.length > b.length;
+  });
+  empty_ = starts.empty();
+  starts_ = WordIndex<Starting>(starts.size());
+  for (std::size_t i = 0; i < starts.size();) {
+    std::size_t next = i;
+    while (next < starts.size() && starts[next].word == starts[i].word) ++next;
+    starts_.Add(starts[i].word, {static_cast<std::uint32_t>(starting_.size()), static_cast<std::uint32_t>(next - i)});
+    for (; i < next; ++i) starting_.emplace_back(starts[i].length, starts[i].index);
+  }
 }
 
 std::string PhraseEncoder::Encode(std::string_view text) const {
-  if (index_.empty() || std::any_of(text.begin(), text.end(), IsCodeByte)) return std::string(text);
+  if (empty_ || std::any_of(text.begin(), text.end(), IsCodeByte)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   bool replaced = false;
@@ -359,16 +380,16 @@ std::string PhraseEncoder::Encode(std::string_view text) const {
     // The longest phrase that begins with this word and ends with a word.
     std::size_t phrase_end = 0;
     std::size_t index = 0;
-    auto starting = starting_.find(text.substr(at, end - at));
-    if (starting != starting_.end()) {
+    if (const Starting* starting = starts_.Find(text.substr(at, end - at))) {
       // Only where a word ends can a phrase end: the phrases of that length
       // are compared at the ends of this word and the next ones, up to the
       // longest phrase, and the longest found is taken.
-      const auto& phrases = starting->second;
-      std::size_t longest = phrases.front().first;
+      auto first = starting_.begin() + starting->first;
+      auto last = first + starting->count;
+      std::size_t longest = first->first;
       for (std::size_t stop = end;;) {
         std::size_t length = stop - at;
-        auto same = std::equal_range(phrases.begin(), phrases.end(), std::make_pair(length, std::size_t{0}),
+        auto same = std::equal_range(first, last, std::make_pair(length, std::size_t{0}),
                                      [](const auto& a, const auto& b) { return a.first > b.first; });
         for (auto p = same.first; p != same.second; ++p) {
           if (text.compare(at, length, phrases_[p->second]) != 0) continue;

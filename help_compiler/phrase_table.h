@@ -5,13 +5,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "help_compiler/help_model.h"
+#include "help_compiler/word_index.h"
 
 // Codes run from 0x0100 to 0x0FFF: at most 1920 phrases. Their text and
 // offsets must fit the 16-bit offsets of |Phrases.
@@ -59,14 +60,21 @@ class PhraseEncoder {
   // a reader would take for a code.
   std::string Encode(std::string_view text) const;
 
-  bool empty() const { return index_.empty(); }
+  bool empty() const { return empty_; }
 
  private:
+  // The phrases that begin with one word: starting_[first, first + count).
+  struct Starting {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+
   std::vector<std::string> phrases_;
-  std::unordered_map<std::string_view, std::size_t> index_;
-  // The phrases that start with each word: their lengths and indices,
-  // longest first.
-  std::unordered_map<std::string_view, std::vector<std::pair<std::size_t, std::size_t>>> starting_;
+  bool empty_ = true;
+  // The phrases that start with each word, as their lengths and indices:
+  // those of a word together, longest first.
+  std::vector<std::pair<std::size_t, std::size_t>> starting_;
+  WordIndex<Starting> starts_;
 };
 
 // The content of |Phrases, 3.1 layout: count, 0x0100, the decoded size of the

@@ -19,6 +19,7 @@
 
 #include "help_compiler/rtf_tokenizer.h"
 #include "help_compiler/topic_messages.h"
+#include "help_compiler/word_index.h"
 #include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/text_chunk.h"
@@ -115,52 +116,15 @@ constexpr KnownWord kKnownWords[] = {
 };
 
 // Every control word of the file is looked up, by the skim and by the
-// readers: an open-addressing table of the known words with a hash of a few
-// instructions, not a general map.
-class WordTable {
- public:
-  WordTable() {
-    for (const KnownWord& known : kKnownWords) {
-      std::size_t slot = Hash(known.name);
-      while (!slots_[slot].name.empty()) slot = (slot + 1) & kMask;
-      slots_[slot] = known;
-    }
-  }
-
-  Word Find(std::string_view word) const {
-    if (word.empty()) return Word::Unknown;
-    for (std::size_t slot = Hash(word);; slot = (slot + 1) & kMask) {
-      const KnownWord& known = slots_[slot];
-      if (known.name.empty()) return Word::Unknown;
-      if (Same(known.name, word)) return known.word;
-    }
-  }
-
- private:
-  static constexpr std::size_t kSlots = 256;  // more than twice the known words
-  static constexpr std::size_t kMask = kSlots - 1;
-  static_assert(std::size(kKnownWords) * 2 < kSlots);
-
-  // Control words are short: compared here, not by a call.
-  static bool Same(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i] != b[i]) return false;
-    return true;
-  }
-
-  static std::size_t Hash(std::string_view word) {
-    std::uint32_t h = 2166136261u;
-    for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return (h ^ (h >> 15)) & kMask;
-  }
-
-  KnownWord slots_[kSlots] = {};
-};
-
+// readers.
 Word WordOf(std::string_view word) {
-  static const WordTable kTable;
-  return kTable.Find(word);
+  static const WordIndex<Word> kTable = [] {
+    WordIndex<Word> table(std::size(kKnownWords));
+    for (const KnownWord& known : kKnownWords) table.Add(known.name, known.word);
+    return table;
+  }();
+  const Word* found = kTable.Find(word);
+  return found ? *found : Word::Unknown;
 }
 
 // The help file's family of a font table's family word: ftech and fbidi
