@@ -100,6 +100,24 @@ std::size_t MatchLength(const unsigned char* a, const unsigned char* b, const un
   return length;
 }
 
+// How many of the bytes from `fixed` on, at most kMaxMatch, are not marked
+// (0xFF) before the first that is; read eight at a time.
+std::size_t FreeBytes(const unsigned char* fixed) {
+  std::size_t free = 0;
+  for (; free < kMaxMatch; free += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, fixed + free, 8);
+    if (word != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return std::min(kMaxMatch, free + static_cast<std::size_t>(std::countr_zero(word)) / 8);
+      std::size_t i = free;
+      while (!fixed[i]) ++i;
+      return std::min(kMaxMatch, i);
+    }
+  }
+  return kMaxMatch;
+}
+
 // The longest copies for a block's positions: hash chains over three-byte
 // prefixes, head[h] the last position with hash h, previous[p % kWindow]
 // the one before p with the same hash. The tables stay with the thread from
@@ -114,7 +132,8 @@ class MatchFinder {
     // copy from c to p of length n reads c..c+n-1 and writes p..p+n-1; both
     // must be free of fixed bytes.
     if (!literal_ranges.empty()) {
-      fixed_.assign(size_, 0);
+      // (Room for a word's reading past the end.)
+      fixed_.assign(size_ + kMaxMatch + 8, 0);
       for (const ByteRange& range : literal_ranges)
         for (std::size_t i = range.begin; i < std::min(range.end, size_); ++i) fixed_[i] = 0xFF;
     }
@@ -129,11 +148,7 @@ class MatchFinder {
     std::size_t limit = std::min(kMaxMatch, size_ - p);
     const unsigned char* fixed = fixed_.empty() ? nullptr : fixed_.data();
     if (fixed != nullptr) {
-      for (std::size_t i = 0; i < limit; ++i)
-        if (fixed[p + i]) {
-          limit = i;
-          break;
-        }
+      limit = std::min(limit, FreeBytes(fixed + p));
       if (limit < kMinMatch) return {0, 0};
     }
     std::size_t best_length = 0, best_distance = 0;
