@@ -1,12 +1,24 @@
 #include "help_compiler/rtf_tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A view of the one character `c` (a control symbol's, which a line end
+// after the backslash makes '\n' whatever the file holds).
+std::string_view Character(char c) {
+  static const auto kCharacters = [] {
+    std::array<char, 256> characters{};
+    for (int i = 0; i < 256; ++i) characters[i] = static_cast<char>(i);
+    return characters;
+  }();
+  return {&kCharacters[static_cast<unsigned char>(c)], 1};
+}
 
 int HexValue(char c) {
   if (IsDigit(c)) return c - '0';
@@ -66,13 +78,13 @@ RtfToken RtfTokenizer::Next() {
         next = '\n';
       }
       token.kind = RtfTokenKind::ControlSymbol;
-      token.word = std::string(1, next);
+      token.word = Character(next);
       return token;
     }
     token.kind = RtfTokenKind::ControlWord;
     std::size_t start = at_;
     while (at_ < rtf_.size() && IsLetter(rtf_[at_])) ++at_;
-    token.word = std::string(rtf_.substr(start, at_ - start));
+    token.word = rtf_.substr(start, at_ - start);
     bool negative = at_ < rtf_.size() && rtf_[at_] == '-' && at_ + 1 < rtf_.size() && IsDigit(rtf_[at_ + 1]);
     if (negative) ++at_;
     if (at_ < rtf_.size() && IsDigit(rtf_[at_])) {

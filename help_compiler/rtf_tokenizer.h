@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 enum class RtfTokenKind {
@@ -17,7 +16,7 @@ enum class RtfTokenKind {
 
 struct RtfToken {
   RtfTokenKind kind = RtfTokenKind::End;
-  std::string word;
+  std::string_view word;  // in the tokenizer's text, or a symbol's one character
   std::optional<int> parameter;
   char byte = 0;
   int line = 1;

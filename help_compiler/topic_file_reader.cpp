@@ -725,7 +725,7 @@ class TopicFileReader {
     }
   }
 
-  void Unknown(const std::string& word) {
+  void Unknown(std::string_view word) {
     if (unknown_words_++ == 0) {
       first_unknown_ = word;
       first_unknown_line_ = line_;

@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <deque>
@@ -110,25 +111,50 @@ class FontTable {
     if (known_) fonts_ = known_->list;
   }
   int Index(const FontDescriptor& descriptor) {
-    // Most runs of text have the formatting of the run before.
+    // Most runs of text have the formatting of the run before, or of one
+    // met lately: those are found without a look-up in the maps.
     if (last_ >= 0 && descriptor == fonts_[last_]) return last_;
-    if (known_) {
-      auto it = known_->index.find(descriptor);
-      if (it != known_->index.end()) return last_ = it->second;
-    }
-    auto [it, added] = index_.try_emplace(descriptor, static_cast<int>(fonts_.size()));
-    if (added) fonts_.push_back(descriptor);
-    last_ = it->second;
-    return it->second;
+    int& cached = recent_[RecentSlot(descriptor)];
+    if (cached >= 0 && descriptor == fonts_[cached]) return last_ = cached;
+    last_ = Look(descriptor);
+    cached = last_;
+    return last_;
   }
   // The fonts from here on are new: not among the known ones.
   std::size_t FirstNew() const { return known_ ? known_->list.size() : 0; }
 
  private:
+  int Look(const FontDescriptor& descriptor) {
+    if (known_) {
+      auto it = known_->index.find(descriptor);
+      if (it != known_->index.end()) return it->second;
+    }
+    auto [it, added] = index_.try_emplace(descriptor, static_cast<int>(fonts_.size()));
+    if (added) fonts_.push_back(descriptor);
+    return it->second;
+  }
+
+  static std::size_t RecentSlot(const FontDescriptor& d) {
+    const CharacterFormat& f = d.format;
+    std::uint32_t h = static_cast<std::uint32_t>(f.face) * 31u + static_cast<std::uint32_t>(f.half_points);
+    h = h * 31u + (f.bold | f.italic << 1 | f.underline << 2 | f.double_underline << 3 | f.strike << 4 |
+                   f.small_caps << 5);
+    h = h * 31u + (f.colour ? *f.colour + 1 : 0);
+    return (h * 2654435761u) >> (32 - kRecentBits);
+  }
+
+  static constexpr unsigned kRecentBits = 5;
   std::vector<FontDescriptor>& fonts_;
   const KnownFonts* known_;
   std::map<FontDescriptor, int> index_;
   int last_ = -1;
+  std::array<int, std::size_t{1} << kRecentBits> recent_ = MakeRecent();
+
+  static std::array<int, std::size_t{1} << kRecentBits> MakeRecent() {
+    std::array<int, std::size_t{1} << kRecentBits> recent;
+    recent.fill(-1);
+    return recent;
+  }
 };
 
 // Builds one paragraph's text record: strings in LinkData2 alternate with
