@@ -978,6 +978,7 @@ class TopicFileReader {
   Topic& OpenTopic() {
     if (!topic_) {
       topic_.emplace();
+      topic_->paragraphs = std::move(paragraphs_room_);
       topic_->file = name_;
       topic_->number = topic_number_;
       topic_->source_line = line_;
@@ -1108,7 +1109,13 @@ class TopicFileReader {
     if (topic_) {
       FindPlaces(*topic_, topic_->hotspots, topic_->pictures);
       topic_->places_known = true;
-      topic_->paragraphs.shrink_to_fit();
+      // The paragraphs are kept in room of their number; the room they grew
+      // in is the next topic's.
+      std::vector<Paragraph>& grown = topic_->paragraphs;
+      std::vector<Paragraph> paragraphs(std::make_move_iterator(grown.begin()), std::make_move_iterator(grown.end()));
+      grown.clear();
+      paragraphs_room_ = std::move(grown);
+      topic_->paragraphs = std::move(paragraphs);
       model_->topics.push_back(std::move(*topic_));
     }
     topic_.reset();
@@ -1200,6 +1207,7 @@ class TopicFileReader {
   std::optional<Topic> topic_;
   std::optional<Paragraph> paragraph_;
   std::vector<Inline> content_room_;  // empty, with room for a paragraph's pieces
+  std::vector<Paragraph> paragraphs_room_;  // empty, with room for a topic's paragraphs
   TableRow row_definition_;              // of \trowd ... \cellx
   std::vector<std::vector<Paragraph>> cells_;  // the row's cells so far
   std::vector<Paragraph> cell_;          // the cell's paragraphs so far
