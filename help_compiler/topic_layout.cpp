@@ -529,7 +529,6 @@ class Positions {
   }
 
  private:
-
   const std::vector<BlockSpan>& blocks_;
   const std::vector<Record>& records_;
   std::vector<std::uint32_t> block_of_record_;
@@ -664,9 +663,9 @@ std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, con
 }
 
 // The links between records, and the topic headers' sizes, regions, next
-// topic and browse neighbours: `set(at, value)` for the four bytes at `at`
-// of the stream, the records taken from the last to the first.
-// `put(at, value, block)`: `block` is the one the record starts in.
+// topic and browse neighbours: `put(at, value, block)` for the four bytes
+// at `at` of the stream, of a record that starts in `block`, the records
+// taken from the last to the first.
 template <typename Put>
 void PatchRecords(const std::vector<Record>& records, const BrowseLinks& browse,
                   const std::vector<std::uint32_t>& topic_offsets, const Positions& positions, Put&& put) {
