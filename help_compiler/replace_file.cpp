@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace {
 
 // Pieces handed to one writev, at most (the system's limit is 1024).
@@ -34,9 +33,24 @@ int CreateBeside(const std::string& path, std::string& temp) {
   return -1;
 }
 
+// Asks the system to start writing [from, from + size) of the file to the
+// disk now, without waiting: the fsync at the end then waits for less.
+void StartWriteBack(int fd, std::size_t from, std::size_t size) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)from;
+  (void)size;
+#endif
+}
+
 // Writes `pieces` one after the other, many in one call: |TOPIC of raw
-// blocks is three pieces a block.
+// blocks is three pieces a block. Each few megabytes written go to the
+// disk while the next are written.
 bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
+  constexpr std::size_t kWriteBackEvery = std::size_t{4} << 20;
+  std::size_t written_total = 0, sent_to_disk = 0;
   std::vector<iovec> batch;
   for (std::size_t next = 0; next < pieces.size();) {
     batch.clear();
@@ -50,6 +64,11 @@ bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
       if (written <= 0) {
         if (written == 0) errno = ENOSPC;
         return false;
+      }
+      written_total += static_cast<std::size_t>(written);
+      if (written_total - sent_to_disk >= kWriteBackEvery) {
+        StartWriteBack(fd, sent_to_disk, written_total - sent_to_disk);
+        sent_to_disk = written_total;
       }
       // Past the pieces written whole; into the one written in part.
       std::size_t done = static_cast<std::size_t>(written);
