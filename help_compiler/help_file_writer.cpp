@@ -125,12 +125,13 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
   for (std::size_t n = 0; n < pictures.files.size(); ++n) files["|bm" + std::to_string(n)] = std::move(pictures.files[n]);
 
   // |CONTEXT is made on a thread of its own while the other index files
-  // are made on this one.
+  // are made on this one (where the system gives no thread, here, when it
+  // is taken).
   std::vector<ContextEntry> contexts;
   contexts.reserve(names.contexts.size());
   for (const ResolvedContext& c : names.contexts) contexts.push_back({c.hash, offset_of(c.topic)});
   std::future<std::string> context_file =
-      std::async(std::launch::async, [&contexts] { return ContextFile(std::move(contexts)); });
+      std::async(std::launch::async | std::launch::deferred, [&contexts] { return ContextFile(std::move(contexts)); });
 
   // |CTXOMAP counts its numbers in 16 bits.
   if (names.map.size() > 0xFFFF) {

@@ -7,13 +7,15 @@
 void AddIndexFiles(const Project& project, const TopicFacts& facts, const std::vector<std::uint32_t>& topic_offsets,
                    std::map<std::string, std::string>& files) {
   // The entries refer to the facts' texts. The titles are made on a thread
-  // of their own while the keywords are made on this one.
-  std::future<std::string> titles = std::async(std::launch::async, [&facts, &topic_offsets] {
+  // of their own while the keywords are made on this one (where the system
+  // gives no thread, here, when they are taken).
+  auto make_titles = [&facts, &topic_offsets] {
     std::vector<TitleEntry> entries;
     entries.reserve(facts.size());
     for (std::size_t t = 0; t < facts.size(); ++t) entries.push_back({topic_offsets[t], facts.Title(t)});
     return TitleFile(entries);
-  });
+  };
+  std::future<std::string> titles = std::async(std::launch::async | std::launch::deferred, make_titles);
   for (const MultiKey& table : project.multikeys) {
     std::vector<KeywordUse> uses;
     for (std::size_t t = 0; t < facts.size(); ++t)

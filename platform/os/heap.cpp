@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
