@@ -130,7 +130,12 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
     // of it, and the file laid out whole, with and without them.
     held_.faces = faces;
     if (!phrases_.given) phrases_.phrases = ChoosePhrases(held_);
-    return BuildHelpFileImage(project_, held_, phrases_.phrases, diagnostics);
+    if (phrases_.given) return BuildHelpFileImage(project_, held_, phrases_.phrases, diagnostics);
+    // The phrases the file holds are those the phrase file keeps.
+    std::vector<std::string> used;
+    HelpFileImage image = BuildHelpFileImage(project_, held_, phrases_.phrases, diagnostics, &used);
+    phrases_.phrases = std::move(used);
+    return image;
   }
   if (facts_.size() == 0) {
     // A help file needs a topic to show: viewers refuse one without.

@@ -25,14 +25,15 @@ constexpr std::size_t kComparedBelow = 2 << 20;
 constexpr std::size_t kInternalFileHeader = 9;
 
 HelpFileImage BuildImage(const Project& project, const HelpModel& model,
-                         const std::vector<std::string>& phrases, Diagnostics& diagnostics);
+                         const std::vector<std::string>& phrases, Diagnostics& diagnostics,
+                         std::vector<std::string>* used);
 
 }  // namespace
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model, Diagnostics& diagnostics) {
-  std::vector<std::string> phrases;
+  std::vector<std::string> phrases, used;
   if (project.compression == Compression::High) phrases = ChoosePhrases(model);
-  return BuildHelpFile(project, model, phrases, diagnostics);
+  return BuildHelpFileImage(project, model, phrases, diagnostics, &used).Bytes();
 }
 
 std::string BuildHelpFile(const Project& project, const HelpModel& model,
@@ -41,14 +42,16 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
 }
 
 HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
-                                 const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
-  return BuildImage(project, model, phrases, diagnostics);
+                                 const std::vector<std::string>& phrases, Diagnostics& diagnostics,
+                                 std::vector<std::string>* used) {
+  return BuildImage(project, model, phrases, diagnostics, used);
 }
 
 namespace {
 
 HelpFileImage BuildImage(const Project& project, const HelpModel& model,
-                         const std::vector<std::string>& phrases, Diagnostics& diagnostics) {
+                         const std::vector<std::string>& phrases, Diagnostics& diagnostics,
+                         std::vector<std::string>* used) {
   if (model.topics.empty()) {
     // A help file needs a topic to show: viewers refuse one without.
     diagnostics.Error(project_message::kNoTopics, {},
@@ -61,24 +64,55 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model,
   bool lz77 = project.compression != Compression::None;
   std::vector<std::string> windows;
   for (const WindowDefinition& window : project.windows) windows.push_back(window.name);
-  TopicBlockCoding coding = lz77 ? TopicBlockCoding::Lz77 : TopicBlockCoding::Raw;
-  PhraseEncoder encoder(phrases);
-  bool coded = !encoder.empty();
+  // HIGH asks for the smallest file: its topics, held whole here, are coded
+  // with their links.
+  TopicBlockCoding coding = !lz77                                       ? TopicBlockCoding::Raw
+                            : project.compression == Compression::High ? TopicBlockCoding::Lz77Exact
+                                                                       : TopicBlockCoding::Lz77;
+  std::vector<std::string> kept = phrases;
+  bool coded = !PhraseEncoder(kept).empty();
   PictureStore pictures = StorePictures(project, model, diagnostics);
-  TopicLayout layout = LayOutTopics(model, names.browse, diagnostics, coding, 0, coded ? &encoder : nullptr,
-                                    &windows, &pictures);
+  auto lay_out = [&](const std::vector<std::string>& with, Diagnostics& messages) {
+    PhraseEncoder encoder(with);
+    return LayOutTopics(model, names.browse, messages, coding, 0, encoder.empty() ? nullptr : &encoder, &windows,
+                        &pictures);
+  };
+  TopicLayout layout = lay_out(coded ? kept : std::vector<std::string>(), diagnostics);
   if (coded && layout.stream.size() < kComparedBelow) {
+    // |TOPIC and |Phrases as they are stored: the blocks whole. Phrases that
+    // were chosen here (not given: those of an earlier build are kept as
+    // they are) are cut short where the rest pay no more.
+    auto stored = [](const TopicLayout& topics, const std::vector<std::string>& with) {
+      return topics.blocks.size() * kTopicBlockSize + (with.empty() ? 0 : PhrasesFile(with).size() + kInternalFileHeader);
+    };
+    std::size_t size = stored(layout, kept);
+    // Where the last block has room, the last phrases cost their bytes in
+    // |Phrases and save none: they are left out, in halving steps, while
+    // the two take fewer bytes.
+    for (std::size_t step = used ? kept.size() / 2 : 0; step > 0; step /= 2) {
+      while (step < kept.size()) {
+        std::vector<std::string> fewer(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(step));
+        Diagnostics again;
+        TopicLayout trial = lay_out(fewer, again);
+        std::size_t trial_size = stored(trial, fewer);
+        if (trial_size >= size) break;
+        size = trial_size;
+        kept = std::move(fewer);
+        layout = std::move(trial);
+      }
+    }
     // In a small file the phrases may cost more than they save: then it is
     // written with LZ77 alone.
     Diagnostics again;
-    TopicLayout plain = LayOutTopics(model, names.browse, again, coding, 0, nullptr, &windows, &pictures);
-    if (TopicFile(plain).size() <= TopicFile(layout).size() + PhrasesFile(phrases).size() + kInternalFileHeader) {
+    TopicLayout plain = lay_out({}, again);
+    if (stored(plain, {}) <= size) {
       layout = std::move(plain);
       coded = false;
     }
   }
-  return WriteHelpFileImage(project, model.faces, facts, names, pictures, layout,
-                            coded ? phrases : std::vector<std::string>(), diagnostics);
+  if (!coded) kept.clear();
+  if (used) *used = kept;
+  return WriteHelpFileImage(project, model.faces, facts, names, pictures, layout, kept, diagnostics);
 }
 
 }  // namespace

@@ -577,8 +577,11 @@ std::vector<ByteRange> MergeRanges(const std::vector<ByteRange>& sorted) {
 }
 
 // `bytes` holds the stream from `from` to `to` (read for LZ77 blocks only).
+// With `links_final` the records' links in `bytes` are those they will
+// keep, and LZ77 may copy them.
 std::vector<BlockSpan> CutBlocks(std::string_view bytes, std::size_t from, std::size_t to,
-                                 const Record* records, std::size_t count, bool lz77) {
+                                 const Record* records, std::size_t count, bool lz77,
+                                 bool links_final = false) {
   std::vector<BlockSpan> blocks;
   std::size_t r = 0;  // the first record that starts at or after the block's start
   std::vector<ByteRange> ranges;
@@ -602,8 +605,9 @@ std::vector<BlockSpan> CutBlocks(std::string_view bytes, std::size_t from, std::
       block.end = limit;
       if (lz77) {
         ranges.clear();
-        for (std::size_t i = first; i < count && records[i].at < limit; ++i)
-          AddPatchedRanges(records[i], start, limit, ranges);
+        if (!links_final)
+          for (std::size_t i = first; i < count && records[i].at < limit; ++i)
+            AddPatchedRanges(records[i], start, limit, ranges);
         std::string_view input = bytes.substr(start - from, limit - start);
         Lz77Block code = Lz77EncodePrefix(input, ranges, kRawBlockCapacity);
         if (code.consumed == input.size() && limit < to && !StartsRecord(records, count, limit)) {
@@ -963,7 +967,13 @@ class TopicLayoutBuilder::Impl {
       PatchRecords(records_, browse, layout.topic_offsets, positions,
                    [&](std::size_t at, std::uint32_t value, std::size_t) { PatchU32(stream_, at, value); });
     }
-    layout.blocks = BlockHeaders(records_, spans, positions);
+    if (options_.coding == TopicBlockCoding::Lz77Exact && stream_kept && stream_base_ == 0 &&
+        CodeLinksToo(browse, spans, layout)) {
+      Positions final_positions(spans, records_);
+      layout.blocks = BlockHeaders(records_, spans, final_positions);
+    } else {
+      layout.blocks = BlockHeaders(records_, spans, positions);
+    }
     if (Lz77())
       for (std::size_t b = 0; b < spans.size(); ++b) layout.blocks[b].code = std::move(spans[b].code);
     if (stream_kept) layout.stream = std::move(stream_);
@@ -976,7 +986,7 @@ class TopicLayoutBuilder::Impl {
   }
 
  private:
-  bool Lz77() const { return options_.coding == TopicBlockCoding::Lz77; }
+  bool Lz77() const { return options_.coding != TopicBlockCoding::Raw; }
 
   static bool Ready(const std::future<void>& done) {
     return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -1015,6 +1025,43 @@ class TopicLayoutBuilder::Impl {
       ReturnFreedMemory();
       trimmed_at_ = base;
     }
+  }
+
+  // The blocks cut again over the patched stream, the links copied like any
+  // other bytes, until a cut gives the links it was made with: then its
+  // codes hold the stream exactly, and `spans`, the layout's offsets and
+  // the stream are those of the cut. False (nothing changed) when the
+  // rounds do not settle, or settle on no fewer blocks. A change of one block moves the places of all
+  // after it, so the rounds settle within a few for a small file and
+  // seldom for a large one (measured: 3 to 6 rounds up to 8 blocks, most
+  // not within 12 from 20 blocks on); a larger file is not tried.
+  bool CodeLinksToo(const BrowseLinks& browse, std::vector<BlockSpan>& spans, TopicLayout& layout) {
+    constexpr int kRounds = 8;
+    constexpr std::size_t kMostBlocks = 16;
+    if (spans.size() > kMostBlocks) return false;
+    std::string stream = stream_;
+    for (int round = 0; round < kRounds; ++round) {
+      std::vector<BlockSpan> cut = CutBlocks(stream, 0, stream.size(), records_.data(), records_.size(), true, true);
+      Positions positions(cut, records_);
+      std::vector<std::uint32_t> offsets = RecordOffsets(records_, positions);
+      std::vector<std::uint32_t> topic_offsets;
+      for (std::size_t header : header_of_topic_) topic_offsets.push_back(offsets[header]);
+      std::string patched = stream;
+      PatchRecords(records_, browse, topic_offsets, positions,
+                   [&](std::size_t at, std::uint32_t value, std::size_t) { PatchU32(patched, at, value); });
+      if (patched == stream) {
+        // Kept where it saves a block: the file is stored in whole blocks.
+        if (cut.size() >= spans.size()) return false;
+        layout.topic_positions.clear();
+        for (std::size_t header : header_of_topic_) layout.topic_positions.push_back(positions.RecordPos(header));
+        layout.topic_offsets = std::move(topic_offsets);
+        spans = std::move(cut);
+        stream_ = std::move(stream);
+        return true;
+      }
+      stream = std::move(patched);
+    }
+    return false;
   }
 
   // The fonts of the stream so far, made again only when there are more.
@@ -1160,7 +1207,7 @@ std::string TopicFile(const TopicLayout& layout) {
     AppendI32(out, block.last_topic_link);
     AppendI32(out, block.first_topic_link);
     AppendI32(out, block.last_topic_header);
-    std::string_view body = layout.coding == TopicBlockCoding::Lz77
+    std::string_view body = layout.coding != TopicBlockCoding::Raw
                                 ? std::string_view(block.code)
                                 : std::string_view(layout.stream).substr(block.start, block.end - block.start);
     out += body;
@@ -1175,7 +1222,7 @@ std::string TopicFile(const TopicLayout& layout) {
 std::string UncompressedTopicFile(const TopicLayout& layout) { return TopicFile(layout); }
 
 PiecedFile TopicPieces(TopicLayout& layout) {
-  bool lz77 = layout.coding == TopicBlockCoding::Lz77;
+  bool lz77 = layout.coding != TopicBlockCoding::Raw;
   PiecedFile file;
   file.heads.reserve(layout.blocks.size() * kTopicBlockHeader);
   file.pieces.reserve(layout.blocks.size() * 3);

@@ -85,6 +85,31 @@ Project MediumProject() {
   return project;
 }
 
+// Every block's code of `model` laid out with `coding` fits its room and
+// decodes to the block's bytes; a record goes on into the next block only
+// from a code that fills its room.
+void ExpectBlocksFit(const HelpModel& model, TopicBlockCoding coding) {
+  Diagnostics diagnostics;
+  TopicLayout layout = LayOutTopics(model, {}, diagnostics, coding, 3);
+  ASSERT_GT(layout.blocks.size(), 20u);
+  for (std::size_t b = 0; b < layout.blocks.size(); ++b) {
+    SCOPED_TRACE("block " + std::to_string(b));
+    const TopicBlock& block = layout.blocks[b];
+    ASSERT_LE(block.code.size(), kRawBlockCapacity);
+    std::string padded = block.code + std::string(kRawBlockCapacity - block.code.size(), '\0');
+    Lz77Decoded decoded = Lz77Decode(padded);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    std::string_view body = std::string_view(layout.stream).substr(block.start, block.end - block.start);
+    ASSERT_LE(body.size(), kMaxDecodedBlock);
+    EXPECT_EQ(std::string_view(decoded.data).substr(0, body.size()), body);
+    bool continued = b + 1 < layout.blocks.size() &&
+                     layout.blocks[b + 1].first_topic_link != static_cast<std::int32_t>((b + 1) * 0x4000 + 12);
+    if (continued) {
+      EXPECT_EQ(decoded.data.size(), body.size());
+    }
+  }
+}
+
 }  // namespace
 
 TEST(CompressedTopicsTest, AMediumFileIsReadBackAsItWasMeant) {
@@ -107,31 +132,61 @@ TEST(CompressedTopicsTest, AMediumFileIsReadBackAsItWasMeant) {
 // would decode as more bytes; no header is the last record of its block.
 TEST(CompressedTopicsTest, EveryBlockFitsAndRecordsGoOnOnlyFromAFullBlock) {
   HelpModel model = Mixed(600, true);
-  Diagnostics diagnostics;
-  TopicLayout layout = LayOutTopics(model, {}, diagnostics, TopicBlockCoding::Lz77, 3);
-  ASSERT_GT(layout.blocks.size(), 20u);
-  for (std::size_t b = 0; b < layout.blocks.size(); ++b) {
-    SCOPED_TRACE("block " + std::to_string(b));
-    const TopicBlock& block = layout.blocks[b];
-    ASSERT_LE(block.code.size(), kRawBlockCapacity);
-    std::string padded = block.code + std::string(kRawBlockCapacity - block.code.size(), '\0');
-    Lz77Decoded decoded = Lz77Decode(padded);
-    ASSERT_TRUE(decoded.ok()) << decoded.error;
-    std::string_view body = std::string_view(layout.stream).substr(block.start, block.end - block.start);
-    ASSERT_LE(body.size(), kMaxDecodedBlock);
-    EXPECT_EQ(std::string_view(decoded.data).substr(0, body.size()), body);
-    bool continued = b + 1 < layout.blocks.size() &&
-                     layout.blocks[b + 1].first_topic_link != static_cast<std::int32_t>((b + 1) * 0x4000 + 12);
-    if (continued) {
-      EXPECT_EQ(decoded.data.size(), body.size());
-    }
+  for (TopicBlockCoding coding : {TopicBlockCoding::Lz77, TopicBlockCoding::Lz77Exact}) {
+    SCOPED_TRACE(coding == TopicBlockCoding::Lz77 ? "links literal" : "links coded");
+    ExpectBlocksFit(model, coding);
   }
+  Diagnostics diagnostics;
   HelpFile help = round_trip::ReadBack(BuildHelpFile(MediumProject(), model, diagnostics));
   for (std::size_t l = 0; l + 2 < help.links.size(); ++l) {
     if (help.links[l].record_type == 2) {
       EXPECT_EQ(help.links[l].position >> 14, help.links[l + 1].position >> 14) << "link " << l;
     }
   }
+}
+
+// With the links coded like the rest (HIGH, a small layout held whole), the
+// topics read back as they were written, with their browse neighbours, in
+// fewer bytes than with the links kept literal.
+TEST(CompressedTopicsTest, LinksCodedWithTheBlocksReadBackTheSameInFewerBytes) {
+  // Help text of a few blocks: short topics of two paragraphs and a jump
+  // each, where the links are much of the records.
+  HelpModel model;
+  model.faces = {{"Arial", 3}};
+  std::uint32_t seed = 5;
+  const int kTopics = 150;
+  BrowseLinks browse;
+  for (int t = 0; t < kTopics; ++t) {
+    Topic topic;
+    topic.file = "T.RTF";
+    topic.number = t + 1;
+    topic.context_strings = {{"topic_" + std::to_string(t), 1}};
+    topic.title = SourceText{"Topic " + std::to_string(t), 1};
+    topic.browse = {{"all:" + std::to_string(100000 + t), 1}};
+    Paragraph paragraph;
+    paragraph.content.push_back(Text(Words(seed, 4 + t % 8)));
+    paragraph.content.push_back(Piece(InlineKind::HotspotBegin, "topic_" + std::to_string((t + 1) % kTopics)));
+    paragraph.content.push_back(Text("next"));
+    paragraph.content.push_back(Piece(InlineKind::HotspotEnd));
+    topic.paragraphs = {paragraph, paragraph};
+    model.topics.push_back(std::move(topic));
+    browse.previous.push_back(t == 0 ? -1 : t - 1);
+    browse.next.push_back(t + 1 == kTopics ? -1 : t + 1);
+  }
+  Diagnostics diagnostics;
+  TopicLayout literal = LayOutTopics(model, browse, diagnostics, TopicBlockCoding::Lz77, 1);
+  TopicLayout coded = LayOutTopics(model, browse, diagnostics, TopicBlockCoding::Lz77Exact, 1);
+  std::size_t literal_bytes = 0, coded_bytes = 0;
+  for (const TopicBlock& block : literal.blocks) literal_bytes += block.code.size();
+  for (const TopicBlock& block : coded.blocks) coded_bytes += block.code.size();
+  EXPECT_LT(coded.blocks.size(), literal.blocks.size());
+  EXPECT_LT(coded_bytes, literal_bytes * 9 / 10);
+
+  Project project = MediumProject();
+  project.compression = Compression::High;
+  std::string bytes = BuildHelpFile(project, model, {}, diagnostics);
+  ASSERT_FALSE(bytes.empty());
+  round_trip::ExpectReadBack(project, model, round_trip::ReadBack(bytes));
 }
 
 // Runs of topics are laid out on several threads, each numbering its font

@@ -153,15 +153,17 @@ TEST_F(HelpFileBuilderTest, PhraseCodedTopicsLaidOutAsReadGiveTheFileOfAWholeRea
     SelectBuildTopics(project, model, whole);
     EXPECT_EQ(HoldsPhraseSample(model), topics > 300);
     std::vector<std::string> phrases = ChoosePhrases(model);
-    std::string expected = BuildHelpFile(project, model, phrases, whole);
+    std::string expected = BuildHelpFile(project, model, whole);  // the phrases chosen, as far as they pay
     ASSERT_FALSE(expected.empty()) << Messages(whole);
     PhraseUse chosen{true, false, {}};
     auto [bytes, messages] = Built(project, chosen, std::size_t{1} << 20, 3);
     EXPECT_TRUE(bytes == expected);
     EXPECT_EQ(messages, Messages(whole));
-    // The phrases of an earlier build, given.
+    // The phrases of an earlier build, given: kept as they are.
+    Diagnostics again;
+    std::string with_given = BuildHelpFile(project, model, phrases, again);
     PhraseUse given{true, true, phrases};
-    EXPECT_TRUE(Built(project, given, std::size_t{1} << 20, 3).first == expected);
+    EXPECT_TRUE(Built(project, given, std::size_t{1} << 20, 3).first == with_given);
   }
 }
 

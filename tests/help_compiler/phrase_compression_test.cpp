@@ -2,6 +2,7 @@
 // phrase file, and a help file read back the same with and without phrases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,10 +104,15 @@ TEST(PhraseEncoder, CodesWholeWordsAndTheSpaceAfterThem) {
   for (const Case& c : cases) EXPECT_EQ(encoder.Encode(c.text), c.stored) << c.text;
 }
 
+// The phrases chosen for a build are stored as far as they pay: the first
+// of the choice, all or fewer where the last would fill no fewer blocks.
 TEST(PhrasesFile, IsReadBackWithItsPhrases) {
   HelpModel model = ModelOf(RepetitiveTopicFile(40));
   HelpFile help = Build(model, Compression::High);
-  EXPECT_EQ(help.phrases, ChoosePhrases(model));
+  std::vector<std::string> chosen = ChoosePhrases(model);
+  ASSERT_FALSE(help.phrases.empty());
+  ASSERT_LE(help.phrases.size(), chosen.size());
+  EXPECT_TRUE(std::equal(help.phrases.begin(), help.phrases.end(), chosen.begin()));
   EXPECT_EQ(CheckHelpFile(help), std::vector<std::string>{});
 }
 
