@@ -40,18 +40,25 @@ std::string Words(std::uint32_t& seed, std::size_t count) {
 // not compress, a paragraph of one letter (16 KB of it take a few hundred
 // bytes of code), runs of short topics (with `empty`, of topics without a
 // paragraph), browse links and jumps across the file.
+// Topic t of `topics`: its file, number, context string, title and browse
+// footnote.
+Topic NamedTopic(int t, int topics) {
+  Topic topic;
+  topic.file = "T.RTF";
+  topic.number = t + 1;
+  topic.context_strings = {{"topic_" + std::to_string(t), 1}};
+  topic.title = SourceText{"Topic " + std::to_string(t), 1};
+  topic.browse = {{"all:" + std::to_string(100000 + (t * 7919) % topics), 1}};
+  return topic;
+}
+
 HelpModel Mixed(int topics, bool empty = false) {
   HelpModel model;
   model.faces = {{"Arial", 3}};
   std::uint32_t seed = 11;
   for (int t = 0; t < topics; ++t) {
-    Topic topic;
-    topic.file = "T.RTF";
-    topic.number = t + 1;
-    topic.context_strings = {{"topic_" + std::to_string(t), 1}};
-    topic.title = SourceText{"Topic " + std::to_string(t), 1};
+    Topic topic = NamedTopic(t, topics);
     topic.keywords = {{"every", 1}};
-    topic.browse = {{"all:" + std::to_string(100000 + (t * 7919) % topics), 1}};
     int kind = t % 9;
     if (kind == 3 || kind == 4) {  // two in a row
       if (!empty) topic.paragraphs.emplace_back();
@@ -157,12 +164,7 @@ TEST(CompressedTopicsTest, LinksCodedWithTheBlocksReadBackTheSameInFewerBytes) {
   const int kTopics = 150;
   BrowseLinks browse;
   for (int t = 0; t < kTopics; ++t) {
-    Topic topic;
-    topic.file = "T.RTF";
-    topic.number = t + 1;
-    topic.context_strings = {{"topic_" + std::to_string(t), 1}};
-    topic.title = SourceText{"Topic " + std::to_string(t), 1};
-    topic.browse = {{"all:" + std::to_string(100000 + t), 1}};
+    Topic topic = NamedTopic(t, kTopics);
     Paragraph paragraph;
     paragraph.content.push_back(Text(Words(seed, 4 + t % 8)));
     paragraph.content.push_back(Piece(InlineKind::HotspotBegin, "topic_" + std::to_string((t + 1) % kTopics)));
