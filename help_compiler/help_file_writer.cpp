@@ -88,8 +88,10 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model,
     std::size_t size = stored(layout, kept);
     // Where the last block has room, the last phrases cost their bytes in
     // |Phrases and save none: they are left out, in halving steps, while
-    // the two take fewer bytes.
-    for (std::size_t step = used ? kept.size() / 2 : 0; step > 0; step /= 2) {
+    // the two take fewer bytes. (In a file of more blocks than the links are
+    // coded in, a block weighs little and each step is a layout more.)
+    bool trimmed = used != nullptr && layout.blocks.size() <= kMostExactBlocks;
+    for (std::size_t step = trimmed ? kept.size() / 2 : 0; step > 0; step /= 2) {
       while (step < kept.size()) {
         std::vector<std::string> fewer(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(step));
         Diagnostics again;

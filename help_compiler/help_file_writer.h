@@ -27,11 +27,11 @@ std::string BuildHelpFile(const Project& project, const HelpModel& model,
 
 // The same as the pieces the file is written from (empty when an error
 // stopped it).
-// With `used`, `phrases` were chosen for this build: the last of them are
-// left out where the rest fill the same blocks of |TOPIC (|TOPIC is stored
-// in whole blocks), and the phrases |Phrases holds are put in `used` (none
-// when the file is smaller without them). Without it the phrases are
-// stored as given, or none.
+// With `used`, `phrases` were chosen for this build: in a small file the
+// last of them are left out where the rest fill the same blocks of |TOPIC
+// (|TOPIC is stored in whole blocks), and the phrases |Phrases holds are
+// put in `used` (none when the file is smaller without them). Without it
+// the phrases are stored as given, or none.
 HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
                                  const std::vector<std::string>& phrases, Diagnostics& diagnostics,
                                  std::vector<std::string>* used = nullptr);

@@ -1037,8 +1037,7 @@ class TopicLayoutBuilder::Impl {
   // not within 12 from 20 blocks on); a larger file is not tried.
   bool CodeLinksToo(const BrowseLinks& browse, std::vector<BlockSpan>& spans, TopicLayout& layout) {
     constexpr int kRounds = 8;
-    constexpr std::size_t kMostBlocks = 16;
-    if (spans.size() > kMostBlocks) return false;
+    if (spans.size() > kMostExactBlocks) return false;
     std::string stream = stream_;
     for (int round = 0; round < kRounds; ++round) {
       std::vector<BlockSpan> cut = CutBlocks(stream, 0, stream.size(), records_.data(), records_.size(), true, true);

@@ -27,11 +27,15 @@ struct FontDescriptor {
 // How the blocks' bodies are stored: as they are (Flags 0), or LZ77 (Flags
 // 4), each block's code on its own. With Lz77 the bytes that depend on
 // where records land (the links) stay literals in the codes; with
-// Lz77Exact, for a small layout held whole (at most 16 blocks), the blocks
+// Lz77Exact, for a small layout held whole (kMostExactBlocks), the blocks
 // are cut again over their final bytes until the links they give are those
 // they were cut with, so that the codes copy the links too; where the
 // rounds do not settle, or for a larger layout, the same as Lz77.
 enum class TopicBlockCoding { Raw, Lz77, Lz77Exact };
+
+// The most blocks a layout has for Lz77Exact to be tried: beyond, the
+// rounds seldom settle, and a block more or less weighs little.
+constexpr std::size_t kMostExactBlocks = 16;
 
 struct TopicBlock {
   std::int32_t last_topic_link = -1;    // TOPICPOS, previous block's last link
