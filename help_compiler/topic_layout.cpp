@@ -1,6 +1,5 @@
 #include "help_compiler/topic_layout.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -93,8 +92,6 @@ Record TopicHeader(std::string& stream, const Topic* topic, int index, std::uint
   return record;
 }
 
-// The font descriptors in the order the text first selects them, found by
-// their formatting.
 // The font descriptors of the whole stream so far, as a run starts: the run
 // numbers them as the stream does, so that only the fonts new in it are
 // numbered again when it is joined.
@@ -103,6 +100,8 @@ struct KnownFonts {
   std::map<FontDescriptor, int> index;
 };
 
+// The font descriptors in the order the text first selects them, found by
+// their formatting.
 class FontTable {
  public:
   // `fonts` starts with those of `known` (when given), in their order.
