@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "help_compiler/error_log.h"
+#include "help_compiler/help_container.h"
 #include "help_compiler/help_file_builder.h"
+#include "help_compiler/help_file_writer.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/phrase_table.h"
 #include "help_compiler/project.h"
@@ -149,8 +151,8 @@ std::size_t TopicBytes(const Project& project) {
 
 // Reads the topic files and builds the help file; empty when an error
 // stopped it. The topics are laid out and freed as the reader finishes
-// them.
-HelpFileImage Build(const Project& project, Diagnostics& diagnostics) {
+// them; `topic_ready` is told of |TOPIC before the other files are made.
+HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const TopicFileReady& topic_ready) {
   HeapGrowsInUsualSteps();
   Diagnostics phrase_messages;
   phrase_messages.SetWarningLevel(project.warning_level);
@@ -188,7 +190,7 @@ HelpFileImage Build(const Project& project, Diagnostics& diagnostics) {
   for (std::future<void>& batch : taken) batch.get();
   if (diagnostics.ErrorCount() > 0) return {};
   HeapGrowsInSmallSteps();
-  HelpFileImage image = builder.Finish(model.faces, phrase_messages, diagnostics);
+  HelpFileImage image = builder.Finish(model.faces, phrase_messages, diagnostics, topic_ready);
   if (choose_phrases && diagnostics.ErrorCount() == 0 && !image.empty()) {
     // As the Windows compiler did: the phrases beside the project, for a
     // later build with OLDKEYPHRASE.
@@ -248,12 +250,32 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
   project.generation_date = GenerationDate();
   outcome.help_file = project.help_file;
 
-  HelpFileImage image = Build(project, diagnostics);
+  // |TOPIC, most of the file, is written as soon as it is laid out, while
+  // the other files are made; the rest once they are (in a file that takes
+  // the help file's place only then, and not at all when the build fails).
+  // (What is written stays until the writing ends: declared before it.)
+  std::shared_ptr<const PiecedFile> topic_file;
+  std::string topic_header;
+  FileReplacement output(project.help_file);
+  std::size_t topic_end = 0;
+  auto topic_ready = [&](std::shared_ptr<const PiecedFile> topic) {
+    topic_file = std::move(topic);
+    topic_header = InternalFileHeader(topic_file->size);
+    topic_end = kFirstFileAt + topic_header.size() + topic_file->size;
+    output.StartWriting(kFirstFileAt, FilePieces(*topic_file, topic_header));
+  };
+  HelpFileImage image = Build(project, diagnostics, topic_ready);
   if (options.warnings_are_errors && diagnostics.WarningCount() > 0) image = HelpFileImage();
   bool written = false;
   if (!image.empty()) {
     std::string why;
-    written = ReplaceFileContent(project.help_file, image.Pieces(), why);
+    if (topic_end > 0 && image.FirstFileEnd() == topic_end) {
+      output.Write(topic_end, image.PiecesAfterFirstFile());
+      output.Write(0, {image.Header()});
+    } else {
+      output.Write(0, image.Pieces());
+    }
+    written = output.Replace(why);
     if (!written) {
       diagnostics.Error(pm::kCannotWrite, {},
                         "cannot write '" + project.help_file + "': " + why);

@@ -121,7 +121,7 @@ void HelpFileBuilder::Settle() {
 }
 
 HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const Diagnostics& after_tags,
-                                      Diagnostics& diagnostics) {
+                                      Diagnostics& diagnostics, const TopicFileReady& topic_ready) {
   while (!batches_.empty()) Settle();
   diagnostics.Add(tag_messages_);
   diagnostics.Add(after_tags);
@@ -158,5 +158,5 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
   diagnostics.Add(picture_messages_);
   bool coded = encoder_ && !encoder_->empty();
   return WriteHelpFileImage(project_, faces, facts_, names, pictures_.store(), layout,
-                            coded ? phrases_.phrases : std::vector<std::string>(), diagnostics);
+                            coded ? phrases_.phrases : std::vector<std::string>(), diagnostics, topic_ready);
 }

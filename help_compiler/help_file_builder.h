@@ -15,6 +15,7 @@
 #include "help_compiler/build_tags.h"
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_container.h"
+#include "help_compiler/help_file_writer.h"
 #include "help_compiler/help_model.h"
 #include "help_compiler/phrase_table.h"
 #include "help_compiler/picture_store.h"
@@ -46,9 +47,10 @@ class HelpFileBuilder {
 
   // The help file, once every topic file has been read without an error;
   // empty when an error stopped it (reported to `diagnostics`).
-  // `after_tags`: messages that come after those of the build tags.
+  // `after_tags`: messages that come after those of the build tags;
+  // `topic_ready` is told of |TOPIC before the other files are made.
   HelpFileImage Finish(const std::vector<FontFace>& faces, const Diagnostics& after_tags,
-                       Diagnostics& diagnostics);
+                       Diagnostics& diagnostics, const TopicFileReady& topic_ready = {});
 
   // The phrases the text was coded with (none without phrases).
   const std::vector<std::string>& phrases() const { return phrases_.phrases; }

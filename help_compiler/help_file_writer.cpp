@@ -2,6 +2,7 @@
 
 #include <future>
 #include <map>
+#include <memory>
 
 #include "help_compiler/baggage.h"
 #include "help_compiler/font_options.h"
@@ -122,7 +123,16 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model,
 HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontFace>& faces,
                                  const TopicFacts& facts, const Resolution& names, PictureStore& pictures,
                                  TopicLayout& layout, const std::vector<std::string>& phrases,
-                                 Diagnostics& diagnostics) {
+                                 Diagnostics& diagnostics, const TopicFileReady& topic_ready) {
+  // Raw blocks are written from the layout's stream as it is, LZ77 ones
+  // from their codes: |TOPIC, most of the file, is not copied. It may be
+  // written while the other files are made.
+  std::map<std::string, std::shared_ptr<const PiecedFile>> pieced;
+  auto topic_file = std::make_shared<PiecedFile>(TopicPieces(layout));
+  pieced["|TOPIC"] = topic_file;
+  // What the blocks held is in |TOPIC now.
+  layout.blocks = std::vector<TopicBlock>();
+  if (topic_ready) topic_ready(topic_file);
   // The layout made and freed the runs of records and its other passing
   // pieces, in room the files made here would not all fit into: it goes
   // back to the system, so that the files do not come on top of it
@@ -140,9 +150,6 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
                           " combinations, more than a help file can hold");
     return {};
   }
-  // Raw blocks are written from the layout's stream as it is, LZ77 ones
-  // from their codes: |TOPIC, most of the file, is not copied.
-  std::map<std::string, PiecedFile> pieced;
   std::string phrases_file = coded ? PhrasesFile(phrases) : std::string();
 
   auto offset_of = [&](int topic) {
@@ -152,10 +159,6 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
   };
 
   files["|SYSTEM"] = SystemFile(project, offset_of(names.contents_topic), lz77 ? 4 : 0) + option_records;
-  pieced["|TOPIC"] = TopicPieces(layout);
-  // What the blocks held is in |TOPIC now.
-  layout.stream = std::string();
-  layout.blocks = std::vector<TopicBlock>();
   files["|FONT"] = FontFile(ForcedFaces(project, faces), MappedFontSizes(project, layout.fonts));
   if (coded) files["|Phrases"] = std::move(phrases_file);
   for (std::size_t n = 0; n < pictures.files.size(); ++n) files["|bm" + std::to_string(n)] = std::move(pictures.files[n]);

@@ -3,6 +3,8 @@
 // what does not resolve), lays out |TOPIC and writes every internal file.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,14 @@ HelpFileImage BuildHelpFileImage(const Project& project, const HelpModel& model,
                                  const std::vector<std::string>& phrases, Diagnostics& diagnostics,
                                  std::vector<std::string>* used = nullptr);
 
+// Told of |TOPIC as soon as it is made, before the other files: it may
+// start writing it, as the image's first file, and keep it while it does.
+using TopicFileReady = std::function<void(std::shared_ptr<const PiecedFile> topic)>;
+
 // The files of the help file from its laid-out topics: the pictures' files
 // and the layout's blocks are taken from them. `phrases` when the text was
 // phrase-coded with them. Empty when an error stopped it.
 HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontFace>& faces,
                                  const TopicFacts& facts, const Resolution& names, PictureStore& pictures,
                                  TopicLayout& layout, const std::vector<std::string>& phrases,
-                                 Diagnostics& diagnostics);
+                                 Diagnostics& diagnostics, const TopicFileReady& topic_ready = {});

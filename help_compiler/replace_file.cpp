@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "platform/os/threads.h"
 
 namespace {
 
@@ -45,12 +48,12 @@ void StartWriteBack(int fd, std::size_t from, std::size_t size) {
 #endif
 }
 
-// Writes `pieces` one after the other, many in one call: |TOPIC of raw
-// blocks is three pieces a block. Each few megabytes written go to the
-// disk while the next are written.
-bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
+// Writes `pieces` one after the other from `offset`, many in one call:
+// |TOPIC of raw blocks is three pieces a block. Each few megabytes written
+// go to the disk while the next are written. 0, or what failed.
+int WritePieces(int fd, std::size_t offset, const std::vector<std::string_view>& pieces) {
   constexpr std::size_t kWriteBackEvery = std::size_t{4} << 20;
-  std::size_t written_total = 0, sent_to_disk = 0;
+  std::size_t at = offset, sent_to_disk = offset;
   std::vector<iovec> batch;
   for (std::size_t next = 0; next < pieces.size();) {
     batch.clear();
@@ -59,16 +62,14 @@ bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
         batch.push_back({const_cast<char*>(pieces[next].data()), pieces[next].size()});
     std::size_t first = 0;
     while (first < batch.size()) {
-      ssize_t written = ::writev(fd, batch.data() + first, static_cast<int>(batch.size() - first));
+      ssize_t written = ::pwritev(fd, batch.data() + first, static_cast<int>(batch.size() - first),
+                                  static_cast<off_t>(at));
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        if (written == 0) errno = ENOSPC;
-        return false;
-      }
-      written_total += static_cast<std::size_t>(written);
-      if (written_total - sent_to_disk >= kWriteBackEvery) {
-        StartWriteBack(fd, sent_to_disk, written_total - sent_to_disk);
-        sent_to_disk = written_total;
+      if (written <= 0) return written == 0 ? ENOSPC : errno;
+      at += static_cast<std::size_t>(written);
+      if (at - sent_to_disk >= kWriteBackEvery) {
+        StartWriteBack(fd, sent_to_disk, at - sent_to_disk);
+        sent_to_disk = at;
       }
       // Past the pieces written whole; into the one written in part.
       std::size_t done = static_cast<std::size_t>(written);
@@ -79,7 +80,7 @@ bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
       }
     }
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -89,25 +90,70 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, std::st
 }
 
 bool ReplaceFileContent(const std::string& path, const std::vector<std::string_view>& pieces, std::string& why) {
-  std::string temp;
-  int fd = CreateBeside(path, temp);
-  if (fd < 0) {
-    why = std::strerror(errno);
+  FileReplacement replacement(path);
+  replacement.Write(0, pieces);
+  return replacement.Replace(why);
+}
+
+FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
+
+FileReplacement::~FileReplacement() {
+  WaitForWriting();
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty() && !replaced_) ::unlink(temp_.c_str());
+}
+
+// The new file, made on the first write.
+bool FileReplacement::Open() {
+  if (fd_ >= 0 || error_ != 0) return fd_ >= 0;
+  fd_ = CreateBeside(path_, temp_);
+  if (fd_ < 0) {
+    error_ = errno != 0 ? errno : EIO;
+    temp_.clear();
+  }
+  return fd_ >= 0;
+}
+
+void FileReplacement::WriteHere(std::size_t offset, const std::vector<std::string_view>& pieces) {
+  if (!Open()) return;
+  int error = WritePieces(fd_, offset, pieces);
+  if (error_ == 0) error_ = error;
+}
+
+void FileReplacement::StartWriting(std::size_t offset, std::vector<std::string_view> pieces) {
+  WaitForWriting();
+  if (!Open()) return;
+  started_ = std::move(pieces);
+  int fd = fd_;
+  if (!StartThread(writing_, [this, fd, offset] { writing_error_ = WritePieces(fd, offset, started_); }))
+    WriteHere(offset, started_);
+}
+
+void FileReplacement::Write(std::size_t offset, const std::vector<std::string_view>& pieces) {
+  // After what was started: the two may write the same bytes.
+  WaitForWriting();
+  WriteHere(offset, pieces);
+}
+
+void FileReplacement::WaitForWriting() {
+  if (!writing_.joinable()) return;
+  writing_.join();
+  if (error_ == 0) error_ = writing_error_;
+  writing_error_ = 0;
+}
+
+bool FileReplacement::Replace(std::string& why) {
+  WaitForWriting();
+  Open();  // a file of nothing written is made too
+  int error = error_;
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (fd_ >= 0 && ::close(fd_) != 0 && error == 0) error = errno;
+  fd_ = -1;
+  if (error == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) {
+    why = std::strerror(error);
     return false;
   }
-  bool written = WritePieces(fd, pieces) && ::fsync(fd) == 0;
-  int error = written ? 0 : (errno != 0 ? errno : ENOSPC);
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    ::unlink(temp.c_str());
-    why = std::strerror(error);
-  }
-  return written;
+  replaced_ = true;
+  return true;
 }

@@ -14,7 +14,10 @@
 
 #include "help_compiler/help_file_check.h"
 #include "help_compiler/help_file_reader.h"
+#include "help_compiler/help_file_writer.h"
 #include "help_compiler/phrase_table.h"
+#include "help_compiler/project_file_reader.h"
+#include "help_compiler/topic_file_reader.h"
 #include "tests/help_compiler/help_file_probe.h"
 #include "tests/support/test_folder.h"
 
@@ -196,9 +199,18 @@ TEST_F(HelpCompilerTest, AFailedRunLeavesThePreviousHelpFileAndNoTemporaryFile) 
   ASSERT_EQ(Compile().status, 0);
   std::string previous = ReadFile("GUIDE.HLP");
 
-  // An error in the topic file: a group left open.
-  WriteFile("GUIDE.RTF", "{\\rtf1\\ansi #{\\footnote intro}${\\footnote Changed}\\par\n");
+  // A baggage file that is missing: found once |TOPIC is being written.
+  WriteFile("GUIDE.HPJ", "[FILES]\nGUIDE.RTF\n[BAGGAGE]\ngone.txt\n");
   HelpCompileOutcome outcome = Compile();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_GT(diagnostics.ErrorCount(), 0);
+  EXPECT_EQ(ReadFile("GUIDE.HLP"), previous);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GUIDE.HLP", "GUIDE.HPJ", "GUIDE.RTF"}));
+
+  // An error in the topic file: a group left open.
+  WriteFile("GUIDE.HPJ", "[FILES]\nGUIDE.RTF\n");
+  WriteFile("GUIDE.RTF", "{\\rtf1\\ansi #{\\footnote intro}${\\footnote Changed}\\par\n");
+  outcome = Compile();
   EXPECT_EQ(outcome.status, 1);
   EXPECT_GT(diagnostics.ErrorCount(), 0);
   EXPECT_EQ(ReadFile("GUIDE.HLP"), previous);
@@ -220,6 +232,35 @@ TEST_F(HelpCompilerTest, SourceDateEpochGivesTheDateAndTheSameBytes) {
   ASSERT_TRUE(map);
   ASSERT_EQ(probe::U16(*map, 0), 1u);
   EXPECT_EQ(probe::I32(*map, 2), 16);
+}
+
+// |TOPIC is written while the other files are made, the rest after it:
+// the file is the one a build of the whole model makes, byte for byte.
+TEST_F(HelpCompilerTest, TheHelpFileWrittenInStepsIsTheWholeBuildsBytes) {
+  std::string text = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n";
+  for (int t = 0; t < 300; ++t) {
+    text += "#{\\footnote t" + std::to_string(t) + "}\n${\\footnote Topic " + std::to_string(t) + "}\n";
+    for (int p = 0; p < 4; ++p) text += "Text of topic " + std::to_string(t) + " that fills its blocks.\\par\n";
+    text += "\\page\n";
+  }
+  WriteFile("GUIDE.RTF", text + "}\n");
+  ::setenv("SOURCE_DATE_EPOCH", "1000000000", 1);
+  for (const char* compress : {"0", "MEDIUM"}) {
+    SCOPED_TRACE(std::string("COMPRESS=") + compress);
+    WriteFile("GUIDE.HPJ", std::string("[OPTIONS]\nCOMPRESS=") + compress + "\n[FILES]\nGUIDE.RTF\n[MAP]\nt1 1\n");
+    ASSERT_EQ(Compile().status, 0);
+
+    Project project;
+    Diagnostics whole;
+    ASSERT_TRUE(ReadProjectFile("GUIDE.HPJ", project, whole));
+    project.generation_date = 1000000000;
+    HelpModel model;
+    ASSERT_TRUE(ReadTopicFile("GUIDE.RTF", "GUIDE.RTF", model, whole));
+    std::string expected = BuildHelpFile(project, model, {}, whole);
+    ASSERT_GT(expected.size(), 8u * 4096);  // |TOPIC of many blocks
+    EXPECT_EQ(ReadFile("GUIDE.HLP"), expected);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"GUIDE.HLP", "GUIDE.HPJ", "GUIDE.RTF"}));
+  }
 }
 
 // COMPRESS=HIGH writes the phrases beside the project; OLDKEYPHRASE=YES

@@ -80,4 +80,63 @@ TEST_F(ReplaceFileTest, OnAFullDiskTheOldFileStaysAsItWas) {
   EXPECT_EQ(entries, std::vector<std::string>{"GUIDE.HLP"});
 }
 
+// A part written on a thread of its own while the caller writes another:
+// the file is both at their offsets, and takes the old one's place only
+// on Replace.
+TEST_F(ReplaceFileTest, PartsWrittenInStepsMakeTheFileOnReplace) {
+  WriteFile("GUIDE.HLP", "the previous help file");
+  std::string middle(300000, 'm');
+  std::vector<std::string_view> started;
+  for (std::size_t at = 0; at < middle.size(); at += 1000) started.push_back(std::string_view(middle).substr(at, 1000));
+  std::string why;
+  {
+    FileReplacement replacement("GUIDE.HLP");
+    replacement.StartWriting(4, started);
+    replacement.Write(4 + middle.size(), {"tail"});
+    replacement.Write(0, {"head"});
+    EXPECT_EQ(ReadFile("GUIDE.HLP"), "the previous help file");
+    ASSERT_TRUE(replacement.Replace(why)) << why;
+  }
+  EXPECT_EQ(ReadFile("GUIDE.HLP"), "head" + middle + "tail");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"GUIDE.HLP"});
+}
+
+// A build that fails after it began to write leaves the old file, and
+// nothing beside it.
+TEST_F(ReplaceFileTest, AReplacementDroppedBeforeReplaceLeavesTheOldFile) {
+  WriteFile("GUIDE.HLP", "the previous help file");
+  std::string part(100000, 'p');
+  {
+    FileReplacement replacement("GUIDE.HLP");
+    replacement.StartWriting(16, {part});
+  }
+  EXPECT_EQ(ReadFile("GUIDE.HLP"), "the previous help file");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"GUIDE.HLP"});
+}
+
+// A write that fails on its thread fails the replacement.
+TEST_F(ReplaceFileTest, AFailedWriteOnItsThreadFailsTheReplacement) {
+  std::filesystem::create_directory("disk");
+  if (::mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  }
+  WriteFile("disk/GUIDE.HLP", "the previous help file");
+  std::string part(256 * 1024, 'x');
+  std::string why;
+  bool replaced;
+  {
+    FileReplacement replacement("disk/GUIDE.HLP");
+    replacement.StartWriting(16, {part});
+    replacement.Write(0, {"head"});
+    replaced = replacement.Replace(why);
+  }
+  std::string kept = ReadFile("disk/GUIDE.HLP");
+  std::vector<std::string> entries = Entries("disk");
+  ::umount2("disk", MNT_DETACH);
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(kept, "the previous help file");
+  EXPECT_EQ(entries, std::vector<std::string>{"GUIDE.HLP"});
+}
+
 }  // namespace

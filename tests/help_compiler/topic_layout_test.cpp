@@ -1,5 +1,7 @@
 #include "help_compiler/topic_layout.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "tests/help_compiler/help_file_probe.h"
@@ -89,9 +91,9 @@ TEST(TopicLayoutTest, BlocksAsPiecesAreTheTopicFile) {
     Diagnostics diagnostics;
     TopicLayout layout = LayOutTopics(model, {}, diagnostics, coding);
     std::string topic_file = TopicFile(layout);
-    PiecedFile pieced = TopicPieces(layout);
+    auto pieced = std::make_shared<const PiecedFile>(TopicPieces(layout));
     EXPECT_TRUE(layout.stream.empty());
-    EXPECT_EQ(pieced.size, topic_file.size());
+    EXPECT_EQ(pieced->size, topic_file.size());
     EXPECT_EQ(HelpFileImage({}, {{"|TOPIC", pieced}}).Bytes(), HelpFileImage({{"|TOPIC", topic_file}}).Bytes());
   }
 }
