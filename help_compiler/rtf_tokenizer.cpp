@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -111,6 +116,24 @@ void RtfTokenizer::Skip(std::size_t n) {
 
 std::string_view RtfTokenizer::TakePlainText() {
   std::size_t start = at_;
+#if defined(__SSE2__)
+  // 16 bytes at a time: a run of text is a line of tens of bytes.
+  const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), backslash = _mm_set1_epi8('\\');
+  const __m128i newline = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
+  while (at_ + 16 <= rtf_.size()) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rtf_.data() + at_));
+    __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)),
+                     _mm_cmpeq_epi8(block, backslash)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, newline), _mm_cmpeq_epi8(block, cr)),
+                     _mm_cmpeq_epi8(block, tab)));
+    if (int mask = _mm_movemask_epi8(found); mask != 0) {
+      at_ += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+      return rtf_.substr(start, at_ - start);
+    }
+    at_ += 16;
+  }
+#endif
   while (at_ < rtf_.size()) {
     char c = rtf_[at_];
     if (c == '{' || c == '}' || c == '\\' || c == '\n' || c == '\r' || c == '\t') break;

@@ -187,6 +187,18 @@ inline std::uint64_t SpecialBits(const char* bytes) {
 #endif
 }
 
+// The bytes of `text` before its first brace or backslash, 64 at a time:
+// at most what a run of text from there adds to its piece (the line ends
+// among them are no text).
+inline std::size_t PlainBytesAhead(std::string_view text) {
+  std::size_t at = 0;
+  for (; at + 64 <= text.size(); at += 64)
+    if (std::uint64_t bits = SpecialBits(text.data() + at); bits != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(bits));
+  while (at < text.size() && text[at] != '{' && text[at] != '}' && text[at] != '\\') ++at;
+  return at;
+}
+
 // The line ends in `text`, 16 bytes at a time where it can.
 inline std::size_t CountNewlines(std::string_view text) {
   std::size_t count = 0, at = 0;
@@ -845,9 +857,15 @@ class TopicFileReader {
       if (candidate_ >= 0) hidden_ += run;
       return;
     }
-    // The first byte's piece is the one the others join.
+    // The first byte's piece is the one the others join. Where they do not
+    // fit, it makes room for the text up to the next control word or group
+    // at once: a paragraph's lines join one piece, which grew again with
+    // each of them.
     Character(run[0]);
-    paragraph_->content.back().text.append(run.substr(1));
+    std::string& text = paragraph_->content.back().text;
+    if (text.capacity() - text.size() < run.size() - 1)
+      text.reserve(text.size() + run.size() - 1 + PlainBytesAhead(tokens_.Rest()));
+    text.append(run.substr(1));
   }
 
   // A picture reference \{bmc name\} (bml, bmr), read as raw text.
