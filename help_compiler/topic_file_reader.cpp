@@ -7,11 +7,15 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,6 +27,7 @@
 #include "platform/os/files.h"
 #include "platform/os/mapped_file.h"
 #include "platform/os/text_chunk.h"
+#include "platform/os/threads.h"
 #include "platform/os/work_queue.h"
 
 namespace {
@@ -291,18 +296,17 @@ class TopicFileReader {
     std::deque<Chunk> chunks;  // stays in place as it grows: the workers hold its chunks
     std::deque<std::future<void>> done;
     const TopicFileReader* previous = this;
-    std::size_t joined = 0;
     // Chunks are joined in order: each checked against the state the one
     // before it really ended in (and read again from it when they differ),
     // its topics, faces and messages added to the model's.
-    auto join_next = [&] {
-      Chunk& chunk = chunks[joined];
-      done[joined].get();
+    auto join = [&](Chunk& chunk, std::future<void>& read_done) {
+      read_done.get();
       if (!chunk.known && (!previous->SameState(*chunk.start) || model_->faces != chunk.start_faces)) {
         if (reading.counts) ++reading.counts->read_again;
         chunk.start_faces = model_->faces;
         read(chunk, *previous);
       }
+      model_->topics.reserve(model_->topics.size() + chunk.model.topics.size());
       for (Topic& topic : chunk.model.topics) model_->topics.push_back(std::move(topic));
       model_->faces = chunk.model.faces;
       diagnostics_->Add(chunk.diagnostics);
@@ -312,8 +316,46 @@ class TopicFileReader {
       chunk.diagnostics = Diagnostics{};
       chunk.start.reset();
       previous = chunk.end.get();
-      ++joined;
       TellTopicsDone();
+    };
+    // The chunks are joined on a thread of their own while this one skims
+    // on: the skim and the joins, each a pass in order, then overlap. The
+    // deques change under `mutex`; their elements stay in place.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t submitted = 0, joined = 0;
+    bool skimmed = false;  // every chunk submitted
+    std::exception_ptr failed;  // what a join threw
+    auto join_next = [&] {
+      Chunk* chunk;
+      std::future<void>* read_done;
+      {
+        std::lock_guard lock(mutex);
+        chunk = &chunks[joined];
+        read_done = &done[joined];
+      }
+      join(*chunk, *read_done);
+      {
+        std::lock_guard lock(mutex);
+        ++joined;
+      }
+      changed.notify_all();
+    };
+    auto join_all = [&] {
+      try {
+        for (;;) {
+          {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return joined < submitted || skimmed; });
+            if (joined == submitted) return;
+          }
+          join_next();
+        }
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        failed = std::current_exception();
+        changed.notify_all();
+      }
     };
     std::size_t threads = reading.threads > 0 ? reading.threads : WorkQueue::SuitableThreads(kMostThreads);
     std::size_t ahead = *topics_done_ ? threads * kChunksAheadPerThread : SIZE_MAX;
@@ -326,17 +368,45 @@ class TopicFileReader {
       skim.Bind(skim_model, skim_diagnostics);
       chunks.emplace_back(*this, model_->faces);
       chunks.back().known = true;
+      Chunk* chunk = &chunks.back();
+      std::thread joiner;
+      // Without a thread to be had, this one joins between its skims.
+      bool joining_apart = StartThread(joiner, join_all);
       for (;;) {
         bool more = skim.SkimToBoundary(skim.tokens_.Position() + chunk_size);
-        Chunk& chunk = chunks.back();
-        if (more) chunk.limit = skim.tokens_.Position();
-        done.push_back(queue.Submit([&read, &chunk] { read(chunk, *chunk.start); }));
+        if (more) chunk->limit = skim.tokens_.Position();
+        std::future<void> read_done = queue.Submit([&read, chunk] { read(*chunk, *chunk->start); });
         if (reading.counts) ++reading.counts->read;
+        {
+          std::lock_guard lock(mutex);
+          done.push_back(std::move(read_done));
+          ++submitted;
+          skimmed = !more;
+        }
+        changed.notify_all();
         if (!more) break;
-        while (chunks.size() - joined > ahead) join_next();
+        if (joining_apart) {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] { return submitted - joined <= ahead || failed; });
+          if (failed) break;
+        } else {
+          while (submitted - joined > ahead) join_next();
+        }
+        std::lock_guard lock(mutex);
         chunks.emplace_back(skim, skim_model.faces);
+        chunk = &chunks.back();
       }
-      while (joined < chunks.size()) join_next();
+      if (joining_apart) {
+        {
+          std::lock_guard lock(mutex);
+          skimmed = true;
+        }
+        changed.notify_all();
+        joiner.join();
+        if (failed) std::rethrow_exception(failed);
+      } else {
+        while (joined < submitted) join_next();
+      }
     }
     // The state the last chunk ended in, with the unknown words of all.
     int unknown = unknown_words_;
