@@ -149,17 +149,52 @@ std::size_t TopicBytes(const Project& project) {
   return bytes;
 }
 
+// Writes |TOPIC's raw blocks to the help file as the layout makes them, as
+// its first internal file.
+class TopicFileWriter : public TopicBlockSink {
+ public:
+  explicit TopicFileWriter(FileReplacement& output) : output_(output) {}
+
+  void Blocks(std::size_t first, std::string blocks) override {
+    output_.WriteLater(kFirstFileAt + kInternalFileHeaderSize + first * kTopicBlockSize, std::move(blocks));
+  }
+
+  void Finish(std::size_t count, const std::vector<TopicPatch>& patches) override {
+    output_.WriteLater(kFirstFileAt, InternalFileHeader(count * kTopicBlockSize));
+    std::vector<FilePatch> file_patches;
+    file_patches.reserve(patches.size());
+    for (const TopicPatch& patch : patches) {
+      FilePatch p;
+      p.at = kFirstFileAt + kInternalFileHeaderSize + patch.at;
+      p.size = 4;
+      for (std::size_t i = 0; i < 4; ++i) p.bytes[i] = static_cast<char>((patch.value >> (8 * i)) & 0xFF);
+      file_patches.push_back(p);
+    }
+    output_.Patch(file_patches);
+    end_ = kFirstFileAt + kInternalFileHeaderSize + count * kTopicBlockSize;
+  }
+
+  // Where |TOPIC ends in the file, once finished (0 before).
+  std::size_t end() const { return end_; }
+
+ private:
+  FileReplacement& output_;
+  std::size_t end_ = 0;
+};
+
 // Reads the topic files and builds the help file; empty when an error
 // stopped it. The topics are laid out and freed as the reader finishes
-// them; `topic_ready` is told of |TOPIC before the other files are made.
-HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const TopicFileReady& topic_ready) {
+// them; `topic_ready` is told of |TOPIC before the other files are made,
+// and `sink`, when given, takes its raw blocks as they are made.
+HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const TopicFileReady& topic_ready,
+                    TopicBlockSink* sink) {
   HeapGrowsInUsualSteps();
   Diagnostics phrase_messages;
   phrase_messages.SetWarningLevel(project.warning_level);
   PhraseUse phrases = PhraseUseFor(project, phrase_messages);
   bool choose_phrases = phrases.coded && !phrases.given;
   HelpModel model;
-  HelpFileBuilder builder(project, TopicBytes(project), std::move(phrases));
+  HelpFileBuilder builder(project, TopicBytes(project), std::move(phrases), sink);
   // Smaller chunks than a whole read's: fewer topics under way at once.
   TopicFileReading reading;
   reading.chunk_size = 256 << 10;
@@ -189,7 +224,9 @@ HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const Topi
   }
   for (std::future<void>& batch : taken) batch.get();
   if (diagnostics.ErrorCount() > 0) return {};
-  HeapGrowsInSmallSteps();
+  // Raw blocks written as they were made leave little to give back: the
+  // freed room is the next files' (a purge costs more than it saves).
+  if (project.compression != Compression::None) HeapGrowsInSmallSteps();
   HelpFileImage image = builder.Finish(model.faces, phrase_messages, diagnostics, topic_ready);
   if (choose_phrases && diagnostics.ErrorCount() == 0 && !image.empty()) {
     // As the Windows compiler did: the phrases beside the project, for a
@@ -258,13 +295,18 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
   std::string topic_header;
   FileReplacement output(project.help_file);
   std::size_t topic_end = 0;
+  TopicFileWriter blocks(output);
   auto topic_ready = [&](std::shared_ptr<const PiecedFile> topic) {
     topic_file = std::move(topic);
+    if (topic_file->written_apart) {
+      topic_end = blocks.end();
+      return;
+    }
     topic_header = InternalFileHeader(topic_file->size);
     topic_end = kFirstFileAt + topic_header.size() + topic_file->size;
     output.StartWriting(kFirstFileAt, FilePieces(*topic_file, topic_header));
   };
-  HelpFileImage image = Build(project, diagnostics, topic_ready);
+  HelpFileImage image = Build(project, diagnostics, topic_ready, &blocks);
   if (options.warnings_are_errors && diagnostics.WarningCount() > 0) image = HelpFileImage();
   bool written = false;
   if (!image.empty()) {
@@ -272,10 +314,13 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
     if (topic_end > 0 && image.FirstFileEnd() == topic_end) {
       output.Write(topic_end, image.PiecesAfterFirstFile());
       output.Write(0, {image.Header()});
-    } else {
+      written = output.Replace(why);
+    } else if (!image.Pieces().empty()) {
       output.Write(0, image.Pieces());
+      written = output.Replace(why);
+    } else {
+      why = "|TOPIC was not written whole";  // cannot happen: its writer gives its end
     }
-    written = output.Replace(why);
     if (!written) {
       diagnostics.Error(pm::kCannotWrite, {},
                         "cannot write '" + project.help_file + "': " + why);

@@ -64,7 +64,7 @@ HelpFileImage::HelpFileImage(std::map<std::string, std::string> files,
   for (const InternalFile& file : files_) {
     offsets[file.name] = at;
     file_headers_.push_back(InternalFileHeader(file.size()));
-    at += 9 + file.size();
+    at += kInternalFileHeaderSize + file.size();
     if (&file == &files_.front()) first_file_end_ = at;
   }
   // std::map orders names as strcmp does, the order the directory's
@@ -79,7 +79,7 @@ HelpFileImage::HelpFileImage(std::map<std::string, std::string> files,
   std::uint32_t directory_start = static_cast<std::uint32_t>(at);
   directory_ = BuildBtree({0x0402, 0x0400, "z4"}, directory).bytes;
   file_headers_.push_back(InternalFileHeader(directory_.size(), 4));
-  size_ = at + 9 + directory_.size();
+  size_ = at + kInternalFileHeaderSize + directory_.size();
 
   AppendU32(header_, kHelpMagic);
   AppendU32(header_, directory_start);
@@ -104,7 +104,7 @@ void HelpFileImage::AddPieces(std::size_t from_file, std::vector<std::string_vie
 
 std::vector<std::string_view> HelpFileImage::Pieces() const {
   std::vector<std::string_view> pieces;
-  if (empty()) return pieces;
+  if (empty() || (!files_.empty() && files_.front().pieced && files_.front().pieced->written_apart)) return pieces;
   pieces.push_back(header_);
   AddPieces(0, pieces);
   return pieces;

@@ -26,10 +26,15 @@ struct PiecedFile {
   std::vector<std::string> parts;
   std::vector<Piece> pieces;
   std::size_t size = 0;  // of all the pieces
+  // Its bytes were written to the help file apart (there is no piece of
+  // them here): it stands first, and an image of it has only the pieces
+  // after it.
+  bool written_apart = false;
 };
 
 // Where the first internal file's FILEHEADER stands: after the file header.
 constexpr std::size_t kFirstFileAt = 16;
+constexpr std::size_t kInternalFileHeaderSize = 9;
 
 // An internal file's FILEHEADER: its ReservedSpace, UsedSpace and flags.
 std::string InternalFileHeader(std::size_t size, std::uint8_t flags = 0);
@@ -53,7 +58,8 @@ class HelpFileImage {
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
-  // The pieces in order: valid until the image changes or moves.
+  // The pieces in order: valid until the image changes or moves. None
+  // when the first file was written apart.
   std::vector<std::string_view> Pieces() const;
   // Those that stand after the first internal file, from where it ends.
   std::vector<std::string_view> PiecesAfterFirstFile() const;

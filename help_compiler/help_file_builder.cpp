@@ -30,6 +30,10 @@ TopicLayoutOptions LayoutOptions(const Project& project, const std::vector<std::
 // memory, done best on several at once.
 constexpr std::size_t kGatheringThreads = 3;
 
+// Batches handed to the layout's thread and not yet laid out, at most: it
+// keeps up with the settling, so more would only hold more topics.
+constexpr std::size_t kBatchesLaidOut = 2;
+
 }  // namespace
 
 // Topics kept by the build tags, and what a gathering thread found of them.
@@ -41,14 +45,17 @@ struct HelpFileBuilder::Batch {
   std::future<void> gathered;
 };
 
-HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases)
+HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases,
+                                 TopicBlockSink* sink)
     : project_(project),
       windows_(WindowNames(project)),
       topic_bytes_(topic_bytes),
       phrases_(std::move(phrases)),
+      sink_(sink),
       tags_(project),
       pictures_(project),
-      gathering_(WorkQueue::SuitableThreads(kGatheringThreads)) {
+      gathering_(WorkQueue::SuitableThreads(kGatheringThreads)),
+      laying_(1) {
   tag_messages_.SetWarningLevel(project.warning_level);
   picture_messages_.SetWarningLevel(project.warning_level);
   if (!phrases_.coded) StartLayout();
@@ -58,6 +65,7 @@ HelpFileBuilder::~HelpFileBuilder() = default;
 
 void HelpFileBuilder::StartLayout() {
   TopicLayoutOptions options = LayoutOptions(project_, windows_, topic_bytes_);
+  options.sink = sink_;
   if (phrases_.coded) {
     encoder_ = std::make_unique<PhraseEncoder>(phrases_.phrases);
     if (!encoder_->empty()) options.phrases = encoder_.get();
@@ -69,7 +77,15 @@ void HelpFileBuilder::LayOut(std::vector<Topic>&& topics, const std::vector<Font
                              const std::vector<PictureUse>& pictures) {
   if (topics.empty()) return;
   auto numbers = std::make_shared<PictureStore>(pictures_.NumbersFor(pictures));
-  layout_->Add(std::move(topics), faces, std::move(numbers));
+  auto batch = std::make_shared<std::vector<Topic>>(std::move(topics));
+  laid_.push_back(laying_.Submit([this, batch, faces, numbers] { layout_->Add(std::move(*batch), faces, numbers); }));
+  while (laid_.size() > kBatchesLaidOut) WaitForFirstLaidOut();
+}
+
+void HelpFileBuilder::WaitForFirstLaidOut() {
+  std::future<void> done = std::move(laid_.front());
+  laid_.pop_front();
+  done.get();
 }
 
 void HelpFileBuilder::Take(HelpModel& model) {
@@ -151,6 +167,7 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
     return ResolveNamesButBrowse(project_, facts_, name_messages);
   });
   BrowseLinks browse = BrowseSequences(facts_);
+  while (!laid_.empty()) WaitForFirstLaidOut();
   TopicLayout layout = layout_->Finish(browse, faces);
   Resolution names = checked.get();
   names.browse = std::move(browse);

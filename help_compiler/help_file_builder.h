@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@ class HelpFileBuilder {
   // raw blocks. With phrases, the topics are held until they hold the text
   // the phrases are chosen from; a project with less text than that is
   // built whole, as BuildHelpFileImage builds it.
-  HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases = {});
+  // With `sink`, raw blocks (COMPRESS=0) are given to it as they are made.
+  HelpFileBuilder(const Project& project, std::size_t topic_bytes, PhraseUse phrases = {},
+                  TopicBlockSink* sink = nullptr);
   ~HelpFileBuilder();
 
   // Takes the topics of `model`, leaving its faces. What the later stages
@@ -62,13 +65,16 @@ class HelpFileBuilder {
   // Joins the facts and pictures of the first batch taken, then lays it out
   // (or holds it for the phrase choice).
   void Settle();
+  // Hands `topics` to the layout's thread.
   void LayOut(std::vector<Topic>&& topics, const std::vector<FontFace>& faces,
               const std::vector<PictureUse>& pictures);
+  void WaitForFirstLaidOut();
 
   const Project& project_;
   std::vector<std::string> windows_;
   std::size_t topic_bytes_;
   PhraseUse phrases_;
+  TopicBlockSink* sink_;
   BuildTagFilter tags_;
   PictureCollector pictures_;
   TopicFacts facts_;
@@ -80,4 +86,8 @@ class HelpFileBuilder {
   WorkQueue gathering_;  // after batches_: its jobs write to them
   std::unique_ptr<PhraseEncoder> encoder_;
   std::unique_ptr<TopicLayoutBuilder> layout_;  // once topics go to it
+  // Lays out the settled batches, in order, while the next are settled
+  // (after layout_: its jobs add to it).
+  WorkQueue laying_;
+  std::deque<std::future<void>> laid_;  // under way
 };

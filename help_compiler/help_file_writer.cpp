@@ -129,6 +129,11 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
   // written while the other files are made.
   std::map<std::string, std::shared_ptr<const PiecedFile>> pieced;
   auto topic_file = std::make_shared<PiecedFile>(TopicPieces(layout));
+  if (layout.blocks_given > 0) {
+    // The layout gave its blocks to be written as it made them.
+    topic_file->size = layout.blocks_given * kTopicBlockSize;
+    topic_file->written_apart = true;
+  }
   pieced["|TOPIC"] = topic_file;
   // What the blocks held is in |TOPIC now.
   layout.blocks = std::vector<TopicBlock>();
@@ -136,8 +141,9 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
   // The layout made and freed the runs of records and its other passing
   // pieces, in room the files made here would not all fit into: it goes
   // back to the system, so that the files do not come on top of it
-  // (measured at 50 MB, COMPRESS=0: a peak 5 to 8 MB lower).
-  ReturnFreedMemory();
+  // (measured at 50 MB, COMPRESS=0, before raw blocks were written as they
+  // were made: a peak 5 to 8 MB lower). Raw blocks given away left little.
+  if (!topic_file->written_apart) ReturnFreedMemory();
   bool lz77 = project.compression != Compression::None;
   bool coded = !phrases.empty();
   std::map<std::string, std::string> files = BaggageFiles(project, diagnostics);

@@ -1,6 +1,7 @@
 #include "help_compiler/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -29,8 +30,9 @@ int CreateBeside(const std::string& path, std::string& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
            std::to_string(++counter) + ".tmp";
-    // 0666 and the umask: the mode any new file of the user gets.
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // 0666 and the umask: the mode any new file of the user gets. Open for
+    // reading too, so that what was written can be mapped and patched.
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -51,7 +53,7 @@ void StartWriteBack(int fd, std::size_t from, std::size_t size) {
 // Writes `pieces` one after the other from `offset`, many in one call:
 // |TOPIC of raw blocks is three pieces a block. Each few megabytes written
 // go to the disk while the next are written. 0, or what failed.
-int WritePieces(int fd, std::size_t offset, const std::vector<std::string_view>& pieces) {
+int WritePieces(int fd, std::size_t offset, const std::vector<std::string_view>& pieces, bool write_back = true) {
   constexpr std::size_t kWriteBackEvery = std::size_t{4} << 20;
   std::size_t at = offset, sent_to_disk = offset;
   std::vector<iovec> batch;
@@ -67,7 +69,7 @@ int WritePieces(int fd, std::size_t offset, const std::vector<std::string_view>&
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return written == 0 ? ENOSPC : errno;
       at += static_cast<std::size_t>(written);
-      if (at - sent_to_disk >= kWriteBackEvery) {
+      if (write_back && at - sent_to_disk >= kWriteBackEvery) {
         StartWriteBack(fd, sent_to_disk, at - sent_to_disk);
         sent_to_disk = at;
       }
@@ -98,14 +100,23 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::string_v
 FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
 
 FileReplacement::~FileReplacement() {
-  WaitForWriting();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  changed_.notify_all();
+  if (writing_.joinable()) writing_.join();
   if (fd_ >= 0) ::close(fd_);
   if (!temp_.empty() && !replaced_) ::unlink(temp_.c_str());
 }
 
 // The new file, made on the first write.
+// (Only the caller's thread opens it, before the writing thread starts.)
 bool FileReplacement::Open() {
-  if (fd_ >= 0 || error_ != 0) return fd_ >= 0;
+  if (fd_ >= 0) return true;
+  std::lock_guard lock(mutex_);
+  if (error_ != 0) return false;
   fd_ = CreateBeside(path_, temp_);
   if (fd_ < 0) {
     error_ = errno != 0 ? errno : EIO;
@@ -114,38 +125,121 @@ bool FileReplacement::Open() {
   return fd_ >= 0;
 }
 
-void FileReplacement::WriteHere(std::size_t offset, const std::vector<std::string_view>& pieces) {
-  if (!Open()) return;
-  int error = WritePieces(fd_, offset, pieces);
+void FileReplacement::Failed(int error) {
+  std::lock_guard lock(mutex_);
   if (error_ == 0) error_ = error;
 }
 
-void FileReplacement::StartWriting(std::size_t offset, std::vector<std::string_view> pieces) {
-  WaitForWriting();
+void FileReplacement::Queue(Job job) {
   if (!Open()) return;
-  started_ = std::move(pieces);
-  int fd = fd_;
-  if (!StartThread(writing_, [this, fd, offset] { writing_error_ = WritePieces(fd, offset, started_); }))
-    WriteHere(offset, started_);
+  if (!writing_.joinable() && !threadless_ && !StartThread(writing_, [this] { Run(); })) threadless_ = true;
+  if (threadless_) {
+    if (!job.bytes.empty()) job.pieces = {job.bytes};
+    if (int error = WritePieces(fd_, job.offset, job.pieces, job.write_back)) Failed(error);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  changed_.notify_all();
 }
 
-void FileReplacement::Write(std::size_t offset, const std::vector<std::string_view>& pieces) {
-  // After what was started: the two may write the same bytes.
-  WaitForWriting();
-  WriteHere(offset, pieces);
+// The writing thread: the jobs in the order they came, each let go once
+// written.
+void FileReplacement::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    if (!job.bytes.empty()) job.pieces = {job.bytes};
+    int error = WritePieces(fd_, job.offset, job.pieces, job.write_back);
+    job = Job();
+    lock.lock();
+    busy_ = false;
+    if (error != 0 && error_ == 0) error_ = error;
+    changed_.notify_all();
+  }
 }
 
 void FileReplacement::WaitForWriting() {
-  if (!writing_.joinable()) return;
-  writing_.join();
-  if (error_ == 0) error_ = writing_error_;
-  writing_error_ = 0;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void FileReplacement::StartWriting(std::size_t offset, std::vector<std::string_view> pieces) {
+  Job job;
+  job.offset = offset;
+  job.pieces = std::move(pieces);
+  Queue(std::move(job));
+}
+
+void FileReplacement::WriteLater(std::size_t offset, std::string bytes) {
+  if (bytes.empty()) return;
+  later_from_ = std::min(later_from_, offset);
+  later_to_ = std::max(later_to_, offset + bytes.size());
+  Job job;
+  job.offset = offset;
+  job.bytes = std::move(bytes);
+  job.write_back = false;
+  Queue(std::move(job));
+}
+
+void FileReplacement::Patch(const std::vector<FilePatch>& patches) {
+  WaitForWriting();
+  if (fd_ < 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (error_ != 0) return;
+  }
+  // Through mappings of the bytes just written, still in the system's
+  // cache (one write each would take a call each), a few megabytes at a
+  // time: mapped, they count as the program's memory. The patches come in
+  // order; each window takes those that fall in it.
+  constexpr std::size_t kWindow = std::size_t{4} << 20;
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t p = 0; p < patches.size();) {
+    std::size_t base = patches[p].at / page * page, end = base;
+    std::size_t q = p;
+    for (; q < patches.size() && patches[q].at >= base && patches[q].at + patches[q].size <= base + kWindow; ++q)
+      end = std::max(end, patches[q].at + patches[q].size);
+    void* mapped = ::mmap(nullptr, end - base, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(base));
+    for (; p < q; ++p) {
+      const FilePatch& patch = patches[p];
+      if (mapped != MAP_FAILED) {
+        std::memcpy(static_cast<char*>(mapped) + (patch.at - base), patch.bytes.data(), patch.size);
+      } else if (::pwrite(fd_, patch.bytes.data(), patch.size, static_cast<off_t>(patch.at)) !=
+                 static_cast<ssize_t>(patch.size)) {
+        Failed(errno != 0 ? errno : EIO);
+        return;
+      }
+    }
+    if (mapped != MAP_FAILED) ::munmap(mapped, end - base);
+  }
+  if (later_from_ < later_to_) StartWriteBack(fd_, later_from_, later_to_ - later_from_);
+  later_from_ = SIZE_MAX;
+  later_to_ = 0;
+}
+
+void FileReplacement::Write(std::size_t offset, const std::vector<std::string_view>& pieces) {
+  // After what was handed to the thread: the two may write the same bytes.
+  WaitForWriting();
+  if (!Open()) return;
+  if (int error = WritePieces(fd_, offset, pieces)) Failed(error);
 }
 
 bool FileReplacement::Replace(std::string& why) {
   WaitForWriting();
   Open();  // a file of nothing written is made too
-  int error = error_;
+  int error;
+  {
+    std::lock_guard lock(mutex_);
+    error = error_;
+  }
   if (error == 0 && ::fsync(fd_) != 0) error = errno;
   if (fd_ >= 0 && ::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;

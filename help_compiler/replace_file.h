@@ -2,7 +2,11 @@
 // previous file as it was.
 #pragma once
 
+#include <array>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,10 +20,17 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, std::st
 // The same for a file written from `pieces`, one after the other.
 bool ReplaceFileContent(const std::string& path, const std::vector<std::string_view>& pieces, std::string& why);
 
+// Up to four bytes of a file, at `at`.
+struct FilePatch {
+  std::size_t at = 0;
+  std::size_t size = 0;
+  std::array<char, 4> bytes{};
+};
+
 // The same in steps: parts of the new file are written at their offsets,
-// one of them while the caller makes the rest, and the file then takes
-// `path`'s place. Dropped before Replace, or after a failed one, the new
-// file is removed and `path` is untouched.
+// some on a thread of their own while the caller makes the rest, and the
+// file then takes `path`'s place. Dropped before Replace, or after a failed
+// one, the new file is removed and `path` is untouched.
 class FileReplacement {
  public:
   explicit FileReplacement(std::string path);
@@ -27,27 +38,50 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Writes `pieces`, one after the other, from `offset` on a thread of its
-  // own (here, at once, when the system gives none). They stay valid until
-  // Replace returns or the replacement is dropped.
+  // Writes `pieces`, one after the other, from `offset` on the writing
+  // thread (here, at once, when the system gives none). They stay valid
+  // until Replace returns or the replacement is dropped.
   void StartWriting(std::size_t offset, std::vector<std::string_view> pieces);
-  // Writes `pieces` from `offset` here, once what was started is written.
+  // Writes `bytes` from `offset` on the writing thread, after what was
+  // handed to it before. Those bytes go to the disk only with Patch or
+  // Replace: they may still be patched.
+  void WriteLater(std::size_t offset, std::string bytes);
+  // Once what the thread was handed is written: sets `patches` in the file
+  // (they fall in what was written), then starts sending the bytes written
+  // later to the disk.
+  void Patch(const std::vector<FilePatch>& patches);
+  // Writes `pieces` from `offset` here, once what the thread was handed is
+  // written.
   void Write(std::size_t offset, const std::vector<std::string_view>& pieces);
-  // Once what was started is written: the new file to the disk and in
-  // `path`'s place. False, with `why`, when any write or this failed.
+  // Once everything is written: the new file to the disk and in `path`'s
+  // place. False, with `why`, when any write or this failed.
   bool Replace(std::string& why);
 
  private:
+  struct Job {
+    std::size_t offset = 0;
+    std::vector<std::string_view> pieces;
+    std::string bytes;  // owned, when the pieces are not
+    bool write_back = true;
+  };
+
   bool Open();
-  void WriteHere(std::size_t offset, const std::vector<std::string_view>& pieces);
+  void Queue(Job job);
+  void Run();
   void WaitForWriting();
+  void Failed(int error);
 
   std::string path_;
   std::string temp_;
   int fd_ = -1;
-  int error_ = 0;  // the first write's failure
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> jobs_;
+  bool busy_ = false;  // the thread is writing a job
+  bool stopping_ = false;
+  int error_ = 0;  // the first failure
   std::thread writing_;
-  int writing_error_ = 0;  // what the thread's write failed with
-  std::vector<std::string_view> started_;
+  bool threadless_ = false;  // no thread to be had: jobs are written at once
+  std::size_t later_from_ = SIZE_MAX, later_to_ = 0;  // what WriteLater wrote, not yet sent to the disk
   bool replaced_ = false;
 };

@@ -882,7 +882,7 @@ class TopicLayoutBuilder::Impl {
   explicit Impl(const TopicLayoutOptions& options) : options_(options), fonts_(font_descriptors_) {
     workers_ = options.threads == 0 ? WorkQueue::SuitableThreads(kMostThreads) : options.threads;
     if (workers_ > 1) queue_ = std::make_unique<WorkQueue>(workers_);
-    if (!Lz77() && options.expected_size > 0) stream_.reserve(options.expected_size);
+    if (!Lz77() && !Streaming() && options.expected_size > 0) stream_.reserve(options.expected_size);
   }
 
   ~Impl() {
@@ -930,6 +930,7 @@ class TopicLayoutBuilder::Impl {
     records_.push_back(last);
     if (font_descriptors_.empty())
       font_descriptors_.push_back({CharacterFormat{}, faces.empty() ? 0 : faces[0].family});
+    if (Streaming()) return FinishStreamed(browse);
 
     std::vector<BlockSpan> spans;
     if (Lz77()) {
@@ -986,6 +987,163 @@ class TopicLayoutBuilder::Impl {
 
  private:
   bool Lz77() const { return options_.coding != TopicBlockCoding::Raw; }
+  bool Streaming() const { return !Lz77() && options_.sink != nullptr; }
+
+  // --- raw blocks given to the sink as they are made ---------------------
+  //
+  // The blocks are cut as the whole stream would be, each once the records
+  // that decide its end are known. Each record gets its block once that is
+  // cut, its links once the next record has its place, and a topic header
+  // its size, regions and next topic once the next header has its place. A
+  // block goes to the sink once every record that starts before its end is
+  // so far; the browse neighbours, which only every topic gives, come as
+  // patches at the end.
+
+  // `all`: the stream is complete.
+  void StreamBlocks(bool all) {
+    if (records_.empty()) return;
+    // Every record before the last known one is followed by a known one;
+    // a block whose room reaches past that may still grow.
+    std::size_t to = all ? stream_base_ + stream_.size() : records_.back().at;
+    std::size_t from = spans_.empty() ? 0 : spans_.back().end;
+    if (from < to) {
+      while (cut_record_ < records_.size() && records_[cut_record_].at < from) ++cut_record_;
+      std::vector<BlockSpan> cut = CutBlocks({}, from, to, records_.data() + cut_record_,
+                                             records_.size() - cut_record_, false);
+      for (BlockSpan& block : cut) {
+        if (!all && block.start + kRawBlockCapacity > to) break;
+        spans_.push_back(std::move(block));
+      }
+    }
+    PlaceRecords();
+    LinkRecords(all);
+    GiveBlocks(all);
+  }
+
+  // The records that start in the blocks cut: their block, and each topic's
+  // TOPICOFFSET and TOPICPOS.
+  void PlaceRecords() {
+    if (spans_.empty()) return;
+    std::size_t end = spans_.back().end;
+    for (; block_of_record_.size() < records_.size() && records_[block_of_record_.size()].at < end;) {
+      const Record& record = records_[block_of_record_.size()];
+      while (place_block_ + 1 < spans_.size() && spans_[place_block_ + 1].start <= record.at) ++place_block_;
+      if (place_block_ != chars_block_) {
+        chars_block_ = place_block_;
+        block_chars_ = 0;
+      }
+      block_of_record_.push_back(static_cast<std::uint32_t>(place_block_));
+      if (record.header && record.topic >= 0) {
+        topic_offsets_.push_back(static_cast<std::uint32_t>(place_block_ * 0x8000 + block_chars_));
+        topic_positions_.push_back(PlacedPos(block_of_record_.size() - 1));
+      }
+      block_chars_ += record.characters;
+    }
+  }
+
+  std::uint32_t PlacedPos(std::size_t r) const {
+    std::size_t b = block_of_record_[r];
+    return static_cast<std::uint32_t>(b * 0x4000 + (records_[r].at - spans_[b].start) + kTopicBlockHeader);
+  }
+
+  void SetField(std::size_t at, std::uint32_t value) { PatchU32(stream_, at - stream_base_, value); }
+
+  // Links, and what a topic header says of its topic, as far as the
+  // records with a place allow (PatchRecords sets the same for a layout
+  // held whole).
+  void LinkRecords(bool all) {
+    std::size_t placed = block_of_record_.size();
+    for (; linked_ < placed && (linked_ + 1 < placed || (all && placed == records_.size())); ++linked_) {
+      std::size_t r = linked_;
+      const Record& record = records_[r];
+      SetField(record.at + kPrevBlockField, r == 0 ? kNone : PlacedPos(r - 1));
+      SetField(record.at + kNextBlockField, r + 1 == records_.size() ? kNone : PlacedPos(r + 1));
+      if (!record.header) continue;
+      if (open_header_ != kNoRecord) CloseTopicHeader(open_header_, r);
+      open_header_ = r;
+      if (record.topic < 0) {
+        // The closing header: its own size, nothing of a topic.
+        SetField(record.at + kHeaderBlockSize, record.size);
+        open_header_ = kNoRecord;
+      }
+    }
+  }
+
+  // The header `h` of a topic whose records end at the next header `next`.
+  void CloseTopicHeader(std::size_t h, std::size_t next) {
+    const Record& header = records_[h];
+    SetField(header.at + kHeaderBlockSize, records_[next].at - header.at);
+    std::size_t first = h + 1;
+    bool non_scrolling = first < next && records_[first].non_scrolling;
+    std::size_t scroll = first;
+    while (scroll < next && records_[scroll].non_scrolling) ++scroll;
+    SetField(header.at + kHeaderNonScroll, non_scrolling ? PlacedPos(first) : kNone);
+    SetField(header.at + kHeaderScroll, scroll < next ? PlacedPos(scroll) : kNone);
+    SetField(header.at + kHeaderNextTopic, PlacedPos(next));
+  }
+
+  // The blocks whose bytes are final (all when `all`), with their headers,
+  // to the sink; the stream keeps what comes after them.
+  void GiveBlocks(bool all) {
+    std::size_t limit = all ? SIZE_MAX
+                            : std::min<std::size_t>(linked_ < records_.size() ? records_[linked_].at : SIZE_MAX,
+                                                    open_header_ != kNoRecord ? records_[open_header_].at : SIZE_MAX);
+    std::size_t first = given_;
+    std::string blocks;
+    for (; given_ < spans_.size() && spans_[given_].end <= limit; ++given_) {
+      const BlockSpan& span = spans_[given_];
+      std::int32_t first_link = -1;
+      std::int32_t last_link = last_link_, last_header = last_header_;
+      for (; head_record_ < block_of_record_.size() && records_[head_record_].at < span.end; ++head_record_) {
+        std::int32_t pos = static_cast<std::int32_t>(PlacedPos(head_record_));
+        if (first_link == -1) first_link = pos;
+        last_link_ = pos;
+        if (records_[head_record_].header) last_header_ = pos;
+      }
+      if (blocks.empty()) blocks.reserve((spans_.size() - given_) * kTopicBlockSize);
+      AppendI32(blocks, last_link);
+      AppendI32(blocks, first_link);
+      AppendI32(blocks, last_header);
+      blocks.append(stream_, span.start - stream_base_, span.end - span.start);
+      blocks.resize(blocks.size() + (kRawBlockCapacity - (span.end - span.start)), '\0');
+    }
+    if (given_ == first) return;
+    std::size_t done = spans_[given_ - 1].end;
+    stream_.erase(0, done - stream_base_);
+    stream_base_ = done;
+    options_.sink->Blocks(first, std::move(blocks));
+  }
+
+  // The last blocks, and the browse neighbours as patches: the layout
+  // without its blocks, which the sink has.
+  TopicLayout FinishStreamed(const BrowseLinks& browse) {
+    StreamBlocks(true);
+    // A topic header stands whole in its block (its block holds the start
+    // of the record after it), its browse fields with it.
+    std::vector<TopicPatch> patches;
+    auto patch = [&](std::size_t r, std::size_t field, std::uint32_t value) {
+      std::size_t b = block_of_record_[r];
+      std::size_t at = b * kTopicBlockSize + kTopicBlockHeader + (records_[r].at + field - spans_[b].start);
+      patches.push_back({static_cast<std::uint32_t>(at), value});
+    };
+    for (std::size_t header : header_of_topic_) {
+      std::size_t t = static_cast<std::size_t>(records_[header].topic);
+      if (t < browse.previous.size() && browse.previous[t] >= 0)
+        patch(header, kHeaderBrowseBack, topic_offsets_[browse.previous[t]]);
+      if (t < browse.next.size() && browse.next[t] >= 0) patch(header, kHeaderBrowseFor, topic_offsets_[browse.next[t]]);
+    }
+    options_.sink->Finish(spans_.size(), patches);
+    TopicLayout layout;
+    layout.coding = options_.coding;
+    layout.blocks_given = spans_.size();
+    layout.topic_offsets = std::move(topic_offsets_);
+    layout.topic_positions = std::move(topic_positions_);
+    layout.fonts = std::move(font_descriptors_);
+    records_ = std::vector<Record>();
+    header_of_topic_ = std::vector<std::size_t>();
+    block_of_record_ = std::vector<std::uint32_t>();
+    return layout;
+  }
 
   static bool Ready(const std::future<void>& done) {
     return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -1018,9 +1176,12 @@ class TopicLayoutBuilder::Impl {
       record.at = static_cast<std::uint32_t>(record.at + base);
       AddRecord(record);
     }
+    if (Streaming()) StreamBlocks(false);
     // The room of the topics laid out so far lies among the pieces of
-    // those still read: every so often it goes back to the system.
-    if (run_owned && base >= trimmed_at_ + kTrimEvery) {
+    // those still read: every so often it goes back to the system (but for
+    // raw blocks given to a sink: the stream is not held, and the room
+    // freed is the next topics').
+    if (run_owned && !Streaming() && base >= trimmed_at_ + kTrimEvery) {
       ReturnFreedMemory();
       trimmed_at_ = base;
     }
@@ -1078,7 +1239,7 @@ class TopicLayoutBuilder::Impl {
   // take no page faults.
   void PrefaultAhead(std::size_t coming) {
     constexpr std::size_t kAhead = std::size_t{2} << 20;
-    if (Lz77() || !queue_) return;
+    if (Lz77() || Streaming() || !queue_) return;
     if (stream_.data() != prefaulted_data_) {
       prefaulted_data_ = stream_.data();  // new room: none of it made yet
       prefaulted_ = stream_.size();
@@ -1164,6 +1325,25 @@ class TopicLayoutBuilder::Impl {
   std::size_t prefaulted_ = 0;
   std::deque<std::future<void>> prefaults_;
   std::shared_ptr<const KnownFonts> known_fonts_;
+  // Raw blocks given to the sink: the blocks cut, the first record that
+  // starts at or after the last one's end, each placed record's block, the
+  // first record without its links, the header whose topic is still open,
+  // the blocks given, and the state of the block headers and TOPICOFFSETs.
+  static constexpr std::size_t kNoRecord = SIZE_MAX;
+  std::vector<BlockSpan> spans_;
+  std::size_t cut_record_ = 0;
+  std::vector<std::uint32_t> block_of_record_;
+  std::size_t place_block_ = 0;
+  std::size_t chars_block_ = SIZE_MAX;
+  std::uint32_t block_chars_ = 0;
+  std::vector<std::uint32_t> topic_offsets_;
+  std::vector<std::uint32_t> topic_positions_;
+  std::size_t linked_ = 0;
+  std::size_t open_header_ = kNoRecord;
+  std::size_t given_ = 0;
+  std::size_t head_record_ = 0;
+  std::int32_t last_link_ = -1;
+  std::int32_t last_header_ = 0;
   std::unique_ptr<WorkQueue> queue_;
 };
 

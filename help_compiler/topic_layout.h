@@ -50,6 +50,9 @@ struct TopicLayout {
   TopicBlockCoding coding = TopicBlockCoding::Raw;
   std::string stream;  // the blocks' bodies, decoded, one after the other
   std::vector<TopicBlock> blocks;
+  // Raw blocks handed to a TopicBlockSink as they were made (then `stream`
+  // and `blocks` are empty).
+  std::size_t blocks_given = 0;
   std::vector<std::uint32_t> topic_offsets;    // TOPICOFFSET of each topic
   std::vector<std::uint32_t> topic_positions;  // TOPICPOS of each topic's header
   std::vector<FontDescriptor> fonts;
@@ -80,6 +83,25 @@ TopicLayout LayOutTopics(const HelpModel& model, const BrowseLinks& browse, Diag
                          const std::vector<std::string>* windows = nullptr,
                          const PictureStore* pictures = nullptr);
 
+// A value of |TOPIC's, four bytes at `at` from its start.
+struct TopicPatch {
+  std::uint32_t at = 0;
+  std::uint32_t value = 0;
+};
+
+// Takes raw |TOPIC blocks as soon as their bytes are final, so that the
+// layout need not hold them: whole blocks (kTopicBlockSize bytes, padded),
+// in order; at the end the bytes that only every topic gives (the browse
+// neighbours), as patches of the blocks given.
+class TopicBlockSink {
+ public:
+  virtual ~TopicBlockSink() = default;
+  // The blocks from the `first` on, one after the other.
+  virtual void Blocks(std::size_t first, std::string blocks) = 0;
+  // Every block was given, `count` in all.
+  virtual void Finish(std::size_t count, const std::vector<TopicPatch>& patches) = 0;
+};
+
 struct TopicLayoutOptions {
   TopicBlockCoding coding = TopicBlockCoding::Raw;
   std::size_t threads = 0;  // 0: as many as suit the machine
@@ -91,6 +113,8 @@ struct TopicLayoutOptions {
   // Raw blocks: room for the stream set aside at once, about the size it
   // will have (address space only, until it is filled).
   std::size_t expected_size = 0;
+  // Raw blocks: given to `sink` as they are made, and not kept.
+  TopicBlockSink* sink = nullptr;
 };
 
 // Lays out topics as they come, in order: runs of them on up to

@@ -234,13 +234,28 @@ TEST_F(HelpCompilerTest, SourceDateEpochGivesTheDateAndTheSameBytes) {
   EXPECT_EQ(probe::I32(*map, 2), 16);
 }
 
-// |TOPIC is written while the other files are made, the rest after it:
-// the file is the one a build of the whole model makes, byte for byte.
+// |TOPIC is written while the topics are laid out (raw blocks) or while
+// the other files are made (LZ77), the rest after it: the file is the one
+// a build of the whole model makes, byte for byte. The topics are many and
+// of many sizes, some empty, some with a non-scrolling region, a table or
+// a paragraph over several blocks, in browse sequences whose neighbours
+// stand far apart, so that links and browse values fall everywhere in the
+// blocks.
 TEST_F(HelpCompilerTest, TheHelpFileWrittenInStepsIsTheWholeBuildsBytes) {
   std::string text = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n";
-  for (int t = 0; t < 300; ++t) {
-    text += "#{\\footnote t" + std::to_string(t) + "}\n${\\footnote Topic " + std::to_string(t) + "}\n";
-    for (int p = 0; p < 4; ++p) text += "Text of topic " + std::to_string(t) + " that fills its blocks.\\par\n";
+  const int topics = 1500;
+  for (int t = 0; t < topics; ++t) {
+    std::string n = std::to_string(t);
+    text += "#{\\footnote t" + n + "}\n${\\footnote Topic " + n + "}\n";
+    if (t % 3 != 0) text += "+{\\footnote " + std::string(t % 2 ? "odd" : "even") + ":" + std::to_string((t * 7919) % topics) + "}\n";
+    if (t % 17 == 0) {  // a topic of its header alone
+      text += "\\page\n";
+      continue;
+    }
+    if (t % 5 == 0) text += "\\keepn Title of topic " + n + "\\par\n\\pard ";
+    for (int p = 0; p < 1 + t % 4; ++p) text += "Text of topic " + n + " that fills its blocks " + std::string(t % 9, 'x') + ".\\par\n";
+    if (t % 11 == 0) text += "\\trowd\\cellx2000\\cellx4000 A" + n + "\\cell B\\cell\\row\n";
+    if (t % 101 == 0) text += std::string(6000, 'y') + "\\par\n";
     text += "\\page\n";
   }
   WriteFile("GUIDE.RTF", text + "}\n");
@@ -257,7 +272,7 @@ TEST_F(HelpCompilerTest, TheHelpFileWrittenInStepsIsTheWholeBuildsBytes) {
     HelpModel model;
     ASSERT_TRUE(ReadTopicFile("GUIDE.RTF", "GUIDE.RTF", model, whole));
     std::string expected = BuildHelpFile(project, model, {}, whole);
-    ASSERT_GT(expected.size(), 8u * 4096);  // |TOPIC of many blocks
+    ASSERT_GT(expected.size(), 32u * 4096);  // |TOPIC of many blocks
     EXPECT_EQ(ReadFile("GUIDE.HLP"), expected);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"GUIDE.HLP", "GUIDE.HPJ", "GUIDE.RTF"}));
   }
