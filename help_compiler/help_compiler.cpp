@@ -170,7 +170,7 @@ class TopicFileWriter : public TopicBlockSink {
       for (std::size_t i = 0; i < 4; ++i) p.bytes[i] = static_cast<char>((patch.value >> (8 * i)) & 0xFF);
       file_patches.push_back(p);
     }
-    output_.Patch(file_patches);
+    output_.PatchLater(std::move(file_patches));
     end_ = kFirstFileAt + kInternalFileHeaderSize + count * kTopicBlockSize;
   }
 

@@ -85,6 +85,33 @@ int WritePieces(int fd, std::size_t offset, const std::vector<std::string_view>&
   return 0;
 }
 
+// Sets `patches` (in order, in bytes written before) through mappings of
+// the file, still in the system's cache (a write each would take a call
+// each), a few megabytes at a time: mapped, they count as the program's
+// memory. 0, or what failed.
+int SetPatches(int fd, const std::vector<FilePatch>& patches) {
+  constexpr std::size_t kWindow = std::size_t{4} << 20;
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t p = 0; p < patches.size();) {
+    std::size_t base = patches[p].at / page * page, end = base;
+    std::size_t q = p;
+    for (; q < patches.size() && patches[q].at >= base && patches[q].at + patches[q].size <= base + kWindow; ++q)
+      end = std::max(end, patches[q].at + patches[q].size);
+    void* mapped = ::mmap(nullptr, end - base, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(base));
+    for (; p < q; ++p) {
+      const FilePatch& patch = patches[p];
+      if (mapped != MAP_FAILED) {
+        std::memcpy(static_cast<char*>(mapped) + (patch.at - base), patch.bytes.data(), patch.size);
+      } else if (::pwrite(fd, patch.bytes.data(), patch.size, static_cast<off_t>(patch.at)) !=
+                 static_cast<ssize_t>(patch.size)) {
+        return errno != 0 ? errno : EIO;
+      }
+    }
+    if (mapped != MAP_FAILED) ::munmap(mapped, end - base);
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes, std::string& why) {
@@ -134,8 +161,8 @@ void FileReplacement::Queue(Job job) {
   if (!Open()) return;
   if (!writing_.joinable() && !threadless_ && !StartThread(writing_, [this] { Run(); })) threadless_ = true;
   if (threadless_) {
-    if (!job.bytes.empty()) job.pieces = {job.bytes};
-    if (int error = WritePieces(fd_, job.offset, job.pieces, job.write_back)) Failed(error);
+    std::lock_guard lock(mutex_);
+    if (error_ == 0) error_ = Do(job);
     return;
   }
   {
@@ -155,9 +182,11 @@ void FileReplacement::Run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     busy_ = true;
+    // After a failed write the bytes to patch may be missing: a mapping
+    // would fault on them.
+    bool skip = error_ != 0;
     lock.unlock();
-    if (!job.bytes.empty()) job.pieces = {job.bytes};
-    int error = WritePieces(fd_, job.offset, job.pieces, job.write_back);
+    int error = skip ? 0 : Do(job);
     job = Job();
     lock.lock();
     busy_ = false;
@@ -189,40 +218,24 @@ void FileReplacement::WriteLater(std::size_t offset, std::string bytes) {
   Queue(std::move(job));
 }
 
-void FileReplacement::Patch(const std::vector<FilePatch>& patches) {
-  WaitForWriting();
-  if (fd_ < 0) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (error_ != 0) return;
-  }
-  // Through mappings of the bytes just written, still in the system's
-  // cache (one write each would take a call each), a few megabytes at a
-  // time: mapped, they count as the program's memory. The patches come in
-  // order; each window takes those that fall in it.
-  constexpr std::size_t kWindow = std::size_t{4} << 20;
-  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  for (std::size_t p = 0; p < patches.size();) {
-    std::size_t base = patches[p].at / page * page, end = base;
-    std::size_t q = p;
-    for (; q < patches.size() && patches[q].at >= base && patches[q].at + patches[q].size <= base + kWindow; ++q)
-      end = std::max(end, patches[q].at + patches[q].size);
-    void* mapped = ::mmap(nullptr, end - base, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(base));
-    for (; p < q; ++p) {
-      const FilePatch& patch = patches[p];
-      if (mapped != MAP_FAILED) {
-        std::memcpy(static_cast<char*>(mapped) + (patch.at - base), patch.bytes.data(), patch.size);
-      } else if (::pwrite(fd_, patch.bytes.data(), patch.size, static_cast<off_t>(patch.at)) !=
-                 static_cast<ssize_t>(patch.size)) {
-        Failed(errno != 0 ? errno : EIO);
-        return;
-      }
-    }
-    if (mapped != MAP_FAILED) ::munmap(mapped, end - base);
-  }
-  if (later_from_ < later_to_) StartWriteBack(fd_, later_from_, later_to_ - later_from_);
+void FileReplacement::PatchLater(std::vector<FilePatch> patches) {
+  Job job;
+  job.patches = std::move(patches);
+  job.send_from = later_from_ < later_to_ ? later_from_ : 0;
+  job.send_to = later_from_ < later_to_ ? later_to_ : 0;
   later_from_ = SIZE_MAX;
   later_to_ = 0;
+  Queue(std::move(job));
+}
+
+int FileReplacement::Do(Job& job) {
+  if (job.patches.empty() && job.send_to == 0) {
+    if (!job.bytes.empty()) job.pieces = {job.bytes};
+    return WritePieces(fd_, job.offset, job.pieces, job.write_back);
+  }
+  if (int error = SetPatches(fd_, job.patches)) return error;
+  if (job.send_from < job.send_to) StartWriteBack(fd_, job.send_from, job.send_to - job.send_from);
+  return 0;
 }
 
 void FileReplacement::Write(std::size_t offset, const std::vector<std::string_view>& pieces) {

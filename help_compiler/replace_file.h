@@ -46,10 +46,10 @@ class FileReplacement {
   // handed to it before. Those bytes go to the disk only with Patch or
   // Replace: they may still be patched.
   void WriteLater(std::size_t offset, std::string bytes);
-  // Once what the thread was handed is written: sets `patches` in the file
-  // (they fall in what was written), then starts sending the bytes written
-  // later to the disk.
-  void Patch(const std::vector<FilePatch>& patches);
+  // On the writing thread, once what it was handed before is written: sets
+  // `patches` in the file (they fall in what was written, in order), then
+  // starts sending the bytes written later to the disk.
+  void PatchLater(std::vector<FilePatch> patches);
   // Writes `pieces` from `offset` here, once what the thread was handed is
   // written.
   void Write(std::size_t offset, const std::vector<std::string_view>& pieces);
@@ -63,10 +63,15 @@ class FileReplacement {
     std::vector<std::string_view> pieces;
     std::string bytes;  // owned, when the pieces are not
     bool write_back = true;
+    // A patch job: its patches, and then the bytes to send to the disk.
+    std::vector<FilePatch> patches;
+    std::size_t send_from = 0, send_to = 0;
   };
 
   bool Open();
   void Queue(Job job);
+  // 0, or what failed.
+  int Do(Job& job);
   void Run();
   void WaitForWriting();
   void Failed(int error);

@@ -803,8 +803,11 @@ std::vector<TopicBlock> BlockHeaders(const std::vector<Record>& records, const s
   return blocks;
 }
 
-// Runs have at least this many topics (a small file is one run).
-constexpr std::size_t kTopicsPerRun = 64;
+// Runs have at least this many topics (a small file is one run): the
+// topics of a chunk read are about one run, since each run is a job and a
+// join more for the layout's thread (at 50 MB, COMPRESS=0, 64 took 8 ms
+// more).
+constexpr std::size_t kTopicsPerRun = 256;
 
 // Freed topics go back to the system after this much more of the stream.
 constexpr std::size_t kTrimEvery = std::size_t{16} << 20;
