@@ -34,6 +34,13 @@ constexpr std::size_t kGatheringThreads = 3;
 // keeps up with the settling, so more would only hold more topics.
 constexpr std::size_t kBatchesLaidOut = 2;
 
+// Waits for the first of `jobs` to be done.
+void WaitForFirst(std::deque<std::future<void>>& jobs) {
+  std::future<void> done = std::move(jobs.front());
+  jobs.pop_front();
+  done.get();
+}
+
 }  // namespace
 
 // Topics kept by the build tags, and what a gathering thread found of them.
@@ -54,8 +61,10 @@ HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes
       sink_(sink),
       tags_(project),
       pictures_(project),
+      names_(project, facts_, project.warning_level),
       gathering_(WorkQueue::SuitableThreads(kGatheringThreads)),
-      laying_(1) {
+      laying_(1),
+      naming_(1) {
   tag_messages_.SetWarningLevel(project.warning_level);
   picture_messages_.SetWarningLevel(project.warning_level);
   if (!phrases_.coded) StartLayout();
@@ -79,13 +88,7 @@ void HelpFileBuilder::LayOut(std::vector<Topic>&& topics, const std::vector<Font
   auto numbers = std::make_shared<PictureStore>(pictures_.NumbersFor(pictures));
   auto batch = std::make_shared<std::vector<Topic>>(std::move(topics));
   laid_.push_back(laying_.Submit([this, batch, faces, numbers] { layout_->Add(std::move(*batch), faces, numbers); }));
-  while (laid_.size() > kBatchesLaidOut) WaitForFirstLaidOut();
-}
-
-void HelpFileBuilder::WaitForFirstLaidOut() {
-  std::future<void> done = std::move(laid_.front());
-  laid_.pop_front();
-  done.get();
+  while (laid_.size() > kBatchesLaidOut) WaitForFirst(laid_);
 }
 
 void HelpFileBuilder::Take(HelpModel& model) {
@@ -112,7 +115,13 @@ void HelpFileBuilder::Settle() {
   std::unique_ptr<Batch> batch = std::move(batches_.front());
   batches_.pop_front();
   batch->gathered.get();
-  facts_.Append(batch->facts);
+  // The names of the batch are resolved on a thread of their own, from the
+  // batch's facts (facts_ grows meanwhile).
+  auto facts = std::make_shared<const TopicFacts>(std::move(batch->facts));
+  std::size_t first = facts_.size();
+  naming_done_.push_back(naming_.Submit([this, facts, first] { names_.TopicsAdded(*facts, first); }));
+  facts_.Append(*facts);
+  while (naming_done_.size() > kBatchesLaidOut) WaitForFirst(naming_done_);
   for (const PictureUse& use : batch->pictures) {
     const Topic& topic = batch->topics[use.topic];
     pictures_.Add(topic.file, topic.number, use, picture_messages_);
@@ -161,13 +170,14 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
   }
   // The names are checked on another thread while the layout is finished:
   // of the names, the layout needs only the browse sequences.
+  while (!naming_done_.empty()) WaitForFirst(naming_done_);
   Diagnostics name_messages;
   name_messages.SetWarningLevel(diagnostics.WarningLevel());
   std::future<Resolution> checked = std::async(std::launch::async, [this, &name_messages] {
-    return ResolveNamesButBrowse(project_, facts_, name_messages);
+    return names_.Finish(name_messages);
   });
   BrowseLinks browse = BrowseSequences(facts_);
-  while (!laid_.empty()) WaitForFirstLaidOut();
+  while (!laid_.empty()) WaitForFirst(laid_);
   TopicLayout layout = layout_->Finish(browse, faces);
   Resolution names = checked.get();
   names.browse = std::move(browse);

@@ -18,6 +18,7 @@
 #include "help_compiler/help_container.h"
 #include "help_compiler/help_file_writer.h"
 #include "help_compiler/help_model.h"
+#include "help_compiler/name_resolution.h"
 #include "help_compiler/phrase_table.h"
 #include "help_compiler/picture_store.h"
 #include "help_compiler/project.h"
@@ -68,7 +69,6 @@ class HelpFileBuilder {
   // Hands `topics` to the layout's thread.
   void LayOut(std::vector<Topic>&& topics, const std::vector<FontFace>& faces,
               const std::vector<PictureUse>& pictures);
-  void WaitForFirstLaidOut();
 
   const Project& project_;
   std::vector<std::string> windows_;
@@ -78,6 +78,7 @@ class HelpFileBuilder {
   BuildTagFilter tags_;
   PictureCollector pictures_;
   TopicFacts facts_;
+  NameResolver names_;  // resolves the names of facts_ as they come
   Diagnostics tag_messages_;
   Diagnostics picture_messages_;
   HelpModel held_;  // the topics held for the phrase choice
@@ -90,4 +91,8 @@ class HelpFileBuilder {
   // (after layout_: its jobs add to it).
   WorkQueue laying_;
   std::deque<std::future<void>> laid_;  // under way
+  // Resolves the names of the settled batches, in order (after names_: its
+  // jobs report to it).
+  WorkQueue naming_;
+  std::deque<std::future<void>> naming_done_;  // under way
 };

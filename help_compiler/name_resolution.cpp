@@ -96,7 +96,23 @@ class Resolver {
       : project_(project), facts_(facts), diagnostics_(diagnostics), defined_(NameCount()) {}
 
   Resolution Run(bool browse) {
-    DefineContextStrings();
+    TopicsAdded(facts_, 0);
+    return Finish(browse);
+  }
+
+  // The topics of `topics`, the next ones from the topic `first` on: their
+  // context strings are defined, and their jumps looked up among the names
+  // defined so far (those found stay found; the others are looked up again
+  // once every name is there).
+  void TopicsAdded(const TopicFacts& topics, std::size_t first) {
+    DefineContextStrings(topics, first);
+    LookUpHotspots(topics);
+  }
+
+  // What only every topic settles: the aliases, the jumps not found yet,
+  // CONTENTS and [MAP]; the messages in the order of a run over every topic
+  // at once.
+  Resolution Finish(bool browse) {
     DefineAliases();
     CheckHotspots();
     ResolveContents();
@@ -148,11 +164,11 @@ class Resolver {
     return true;
   }
 
-  void DefineContextStrings() {
-    for (std::size_t t = 0; t < facts_.size(); ++t)
-      for (const TopicFacts::Context& context : facts_.Contexts(t))
-        Define(facts_.Text(context.text), static_cast<int>(t),
-               [&] { return TopicPlace(facts_, t, context.source_line); });
+  void DefineContextStrings(const TopicFacts& topics, std::size_t first) {
+    for (std::size_t t = 0; t < topics.size(); ++t)
+      for (const TopicFacts::Context& context : topics.Contexts(t))
+        Define(topics.Text(context.text), static_cast<int>(first + t),
+               [&] { return TopicPlace(topics, t, context.source_line); });
   }
 
   void DefineAliases() {
@@ -169,8 +185,17 @@ class Resolver {
     }
   }
 
+  // What each jump and pop-up of the topics not seen yet is known to be:
+  // one into another help file (that file's concern), or found.
+  void LookUpHotspots(const TopicFacts& topics) {
+    for (std::size_t t = 0; t < topics.size(); ++t)
+      for (const TopicFacts::Hotspot& hotspot : topics.Hotspots(t))
+        found_.push_back(!topics.HotspotFile(hotspot).empty() || Find(topics.Text(hotspot.text)) >= 0);
+  }
+
   // The jumps and pop-ups.
   void CheckHotspots() {
+    std::size_t h = 0;
     for (std::size_t t = 0; t < facts_.size(); ++t)
       for (const TopicFacts::Hotspot& hotspot : facts_.Hotspots(t)) {
         std::string_view text = facts_.Text(hotspot.text);
@@ -181,8 +206,7 @@ class Resolver {
                                TopicPlace(facts_, t, hotspot.source_line),
                                "window '" + std::string(window) + "' of '" + std::string(text) +
                                    "' is not in [WINDOWS]");
-        // Topics of other help files are that file's concern.
-        if (!file.empty() || Find(text) >= 0) continue;
+        if (found_[h++] || Find(text) >= 0) continue;
         diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
                              TopicPlace(facts_, t, hotspot.source_line),
                              "unresolved jump or pop-up '" + std::string(text) + "'");
@@ -226,12 +250,36 @@ class Resolver {
   Diagnostics& diagnostics_;
   DefinitionTable defined_;
   Resolution result_;
+  std::vector<bool> found_;  // each jump looked up: found, or into another file
 };
 
 }  // namespace
 
 Resolution ResolveNames(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics) {
   return Resolver(project, facts, diagnostics).Run(true);
+}
+
+struct NameResolver::Impl {
+  Impl(const Project& project, const TopicFacts& facts, int warning_level) : resolver(project, facts, messages) {
+    messages.SetWarningLevel(warning_level);
+  }
+  Diagnostics messages;  // before the resolver, which reports to them
+  Resolver resolver;
+};
+
+NameResolver::NameResolver(const Project& project, const TopicFacts& facts, int warning_level)
+    : impl_(std::make_unique<Impl>(project, facts, warning_level)) {}
+
+NameResolver::~NameResolver() = default;
+
+void NameResolver::TopicsAdded(const TopicFacts& topics, std::size_t first) {
+  impl_->resolver.TopicsAdded(topics, first);
+}
+
+Resolution NameResolver::Finish(Diagnostics& diagnostics) {
+  Resolution resolution = impl_->resolver.Finish(false);
+  diagnostics.Add(impl_->messages);
+  return resolution;
 }
 
 Resolution ResolveNamesButBrowse(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "help_compiler/diagnostics.h"
@@ -34,5 +35,27 @@ Resolution ResolveNames(const Project& project, const TopicFacts& facts, Diagnos
 // BrowseSequences links on its own, giving no messages.
 Resolution ResolveNamesButBrowse(const Project& project, const TopicFacts& facts, Diagnostics& diagnostics);
 BrowseLinks BrowseSequences(const TopicFacts& facts);
+
+// ResolveNamesButBrowse of `facts` as its topics come: as each part of
+// them comes, its context strings are defined and its jumps looked up, so
+// that Finish, once `facts` holds every topic, is left with what only every
+// topic settles. The messages and the resolution are the same.
+class NameResolver {
+ public:
+  NameResolver(const Project& project, const TopicFacts& facts, int warning_level);
+  ~NameResolver();
+  NameResolver(const NameResolver&) = delete;
+  NameResolver& operator=(const NameResolver&) = delete;
+
+  // The facts of the next topics, from the topic `first` on (the same as
+  // `facts` holds or will hold there).
+  void TopicsAdded(const TopicFacts& topics, std::size_t first);
+  // Adds the messages to `diagnostics`.
+  Resolution Finish(Diagnostics& diagnostics);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 // The same for the facts of `model`'s topics.
 Resolution ResolveNames(const Project& project, const HelpModel& model, Diagnostics& diagnostics);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "help_compiler/context_hash.h"
 #include "help_compiler/help_file_writer.h"
+#include "help_compiler/topic_facts.h"
 #include "help_compiler/topic_file_reader.h"
 
 namespace {
@@ -91,6 +93,56 @@ TEST(NameResolutionTest, BrowseOrdersCompareAsTextsByteForByte) {
   EXPECT_EQ(names.browse.previous[expected.front()], -1);
   for (std::size_t i = 1; i < expected.size(); ++i)
     EXPECT_EQ(names.browse.previous[expected[i]], expected[i - 1]);
+}
+
+// Fed the topics in parts, as the builder does while it reads, the
+// resolver gives the messages and names of one run over them all: jumps to
+// topics of later parts are found, those to none reported in their place
+// among the other messages.
+TEST(NameResolutionTest, TopicsGivenInPartsResolveAsAllAtOnce) {
+  std::string rtf = "{\\rtf1 ";
+  for (int t = 0; t < 40; ++t) {
+    std::string name = t % 13 == 5 ? "dup" : "t" + std::to_string(t);
+    rtf += "#{\\footnote " + name + "}{\\uldb next}{\\v t" + std::to_string((t + 7) % 45) + "}";
+    if (t % 9 == 2) rtf += " {\\uldb there}{\\v t1>nowin}";
+    rtf += "\\page ";
+  }
+  rtf += "}";
+  HelpModel model;
+  Diagnostics read;
+  ASSERT_TRUE(ReadTopicFileText(rtf, "T.RTF", model, read));
+  Project project = SmallProject();
+  project.map = {{"t39", 1, "T.H", 1}, {"t44", 2, "T.H", 2}, {"alias", 3, "T.H", 3}};
+  project.aliases = {{"alias", "t30", 4}, {"t3", "t4", 5}};
+  TopicFacts facts = FactsOf(model);
+  Diagnostics whole;
+  Resolution expected = ResolveNamesButBrowse(project, facts, whole);
+  ASSERT_NE(Messages(whole).find("unresolved jump or pop-up 't4"), std::string::npos);
+  ASSERT_NE(Messages(whole).find("window 'nowin'"), std::string::npos);
+
+  for (std::size_t part : {std::size_t{1}, std::size_t{7}, std::size_t{40}}) {
+    SCOPED_TRACE(part);
+    TopicFacts growing;
+    NameResolver resolver(project, growing, whole.WarningLevel());
+    for (std::size_t first = 0; first < model.topics.size(); first += part) {
+      HelpModel some;
+      for (std::size_t t = first; t < std::min(first + part, model.topics.size()); ++t)
+        some.topics.push_back(model.topics[t]);
+      TopicFacts next = FactsOf(some);
+      resolver.TopicsAdded(next, first);
+      growing.Append(next);
+    }
+    Diagnostics parts;
+    Resolution got = resolver.Finish(parts);
+    EXPECT_EQ(Messages(parts), Messages(whole));
+    ASSERT_EQ(got.contexts.size(), expected.contexts.size());
+    for (std::size_t i = 0; i < got.contexts.size(); ++i) {
+      EXPECT_EQ(got.contexts[i].hash, expected.contexts[i].hash);
+      EXPECT_EQ(got.contexts[i].topic, expected.contexts[i].topic);
+    }
+    ASSERT_EQ(got.map.size(), expected.map.size());
+    for (std::size_t i = 0; i < got.map.size(); ++i) EXPECT_EQ(got.map[i].topic, expected.map[i].topic);
+  }
 }
 
 TEST(NameResolutionTest, ThousandsOfNamesEachLeadToTheirTopic) {
