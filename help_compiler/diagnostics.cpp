@@ -1,5 +1,6 @@
 #include "help_compiler/diagnostics.h"
 
+#include <algorithm>
 #include <utility>
 
 void Diagnostics::Error(int number, MessagePlace place, std::string text) {
@@ -17,6 +18,18 @@ void Diagnostics::Add(const Diagnostics& other) {
     if (m.message_class == MessageClass::Error) Error(m.number, m.place, m.text);
     else Warning(m.number, m.level, m.place, m.text);
   }
+}
+
+void Diagnostics::Insert(std::size_t at, const Diagnostics& other) {
+  std::vector<Message> after(messages_.begin() + static_cast<std::ptrdiff_t>(std::min(at, messages_.size())),
+                             messages_.end());
+  messages_.resize(messages_.size() - after.size());
+  int errors_after = 0;
+  for (const Message& m : after) errors_after += m.message_class == MessageClass::Error;
+  errors_ -= errors_after;
+  Add(other);
+  for (Message& m : after) messages_.push_back(std::move(m));
+  errors_ += errors_after;
 }
 
 std::string FormatMessage(const Message& message) {

@@ -36,6 +36,9 @@ class Diagnostics {
   void Warning(int number, int level, MessagePlace place, std::string text);
   // The messages of `other` after these, as if reported here.
   void Add(const Diagnostics& other);
+  // The same, but standing before the messages from the `at`th on (as if
+  // reported before them).
+  void Insert(std::size_t at, const Diagnostics& other);
 
   // WARNING=1..3 in [OPTIONS]: warnings of a higher level are dropped.
   void SetWarningLevel(int level) { warning_level_ = level; }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -186,8 +187,10 @@ class TopicFileWriter : public TopicBlockSink {
 // stopped it. The topics are laid out and freed as the reader finishes
 // them; `topic_ready` is told of |TOPIC before the other files are made,
 // and `sink`, when given, takes its raw blocks as they are made.
+// `map_read` is called once the topic files are read: [MAP] must be read
+// by then, its messages among the project file's.
 HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const TopicFileReady& topic_ready,
-                    TopicBlockSink* sink) {
+                    TopicBlockSink* sink, const std::function<void()>& map_read) {
   HeapGrowsInUsualSteps();
   Diagnostics phrase_messages;
   phrase_messages.SetWarningLevel(project.warning_level);
@@ -223,6 +226,7 @@ HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const Topi
     }
   }
   for (std::future<void>& batch : taken) batch.get();
+  map_read();
   if (diagnostics.ErrorCount() > 0) return {};
   // Raw blocks written as they were made leave little to give back: the
   // freed room is the next files' (a purge costs more than it saves).
@@ -283,7 +287,17 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
     return outcome;
   }
   Project project;
-  if (!ReadProjectFile(outcome.project, project, diagnostics)) return outcome;
+  DeferredMap map;
+  if (!ReadProjectFile(outcome.project, project, diagnostics, map)) return outcome;
+  // [MAP] (a large project's headers of context numbers) is read on a
+  // thread of its own while the topic files are read.
+  Diagnostics map_messages;
+  std::future<void> map_reading = std::async(std::launch::async | std::launch::deferred,
+                                             [&] { ReadDeferredMap(map, project, map_messages); });
+  auto map_read = [&] {
+    map_reading.get();
+    ShowDeferredMap(map, map_messages, diagnostics);
+  };
   project.generation_date = GenerationDate();
   outcome.help_file = project.help_file;
 
@@ -306,7 +320,7 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
     topic_end = kFirstFileAt + topic_header.size() + topic_file->size;
     output.StartWriting(kFirstFileAt, FilePieces(*topic_file, topic_header));
   };
-  HelpFileImage image = Build(project, diagnostics, topic_ready, &blocks);
+  HelpFileImage image = Build(project, diagnostics, topic_ready, &blocks, map_read);
   if (options.warnings_are_errors && diagnostics.WarningCount() > 0) image = HelpFileImage();
   bool written = false;
   if (!image.empty()) {

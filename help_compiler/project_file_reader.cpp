@@ -96,8 +96,8 @@ bool ParseInt(std::string_view text, int& value) {
 
 class ProjectFileReader {
  public:
-  ProjectFileReader(Project& project, Diagnostics& diagnostics)
-      : project_(project), diagnostics_(diagnostics) {}
+  ProjectFileReader(Project& project, Diagnostics& diagnostics, DeferredMap* deferred_map = nullptr)
+      : project_(project), diagnostics_(diagnostics), deferred_map_(deferred_map) {}
 
   void Read(std::string_view bytes);
 
@@ -134,6 +134,7 @@ class ProjectFileReader {
 
   Project& project_;
   Diagnostics& diagnostics_;
+  DeferredMap* deferred_map_;  // [MAP] left to it, when given
   std::vector<SectionLines> sections_;
   // Where lines go: a section, or nowhere (before the first heading, under a
   // heading that is wrong or repeated).
@@ -428,6 +429,12 @@ void ProjectFileReader::Files(const SectionLines* lines) {
 }
 
 void ProjectFileReader::Map(const SectionLines& lines) {
+  if (deferred_map_) {
+    deferred_map_->present = true;
+    deferred_map_->message_at = diagnostics_.Messages().size();
+    for (const SourceLine& line : lines.lines) deferred_map_->lines.emplace_back(line.text, line.line);
+    return;
+  }
   MapReader reader(project_, diagnostics_);
   for (const SourceLine& line : lines.lines) reader.ProjectLine(line.text, line.line);
   reader.EndOfSection();
@@ -591,7 +598,9 @@ std::string HelpFileFor(const std::string& path) {
   return JoinPath(Folder(path), Upper(name) + ".HLP");
 }
 
-bool ReadProjectFile(const std::string& path, Project& project, Diagnostics& diagnostics) {
+namespace {
+
+bool ReadProject(const std::string& path, Project& project, Diagnostics& diagnostics, DeferredMap* map) {
   project.path = path;
   project.name = FileName(path);
   project.folder = Folder(path);
@@ -605,14 +614,46 @@ bool ReadProjectFile(const std::string& path, Project& project, Diagnostics& dia
   // WARNING= may stand anywhere in [OPTIONS]: collect everything, then keep
   // the warnings of the project's level.
   Diagnostics all;
-  ProjectFileReader(project, all).Read(bytes);
+  ProjectFileReader(project, all, map).Read(bytes);
   diagnostics.SetWarningLevel(project.warning_level);
-  for (const Message& message : all.Messages()) {
+  // A [MAP] left for later: its messages go before those of the sections
+  // after it, of those kept at this level.
+  std::size_t map_at = map ? map->message_at : 0;
+  for (std::size_t m = 0; m < all.Messages().size(); ++m) {
+    if (map && m == map_at) map->message_at = diagnostics.Messages().size();
+    const Message& message = all.Messages()[m];
     if (message.message_class == MessageClass::Error) {
       diagnostics.Error(message.number, message.place, message.text);
     } else {
       diagnostics.Warning(message.number, message.level, message.place, message.text);
     }
   }
+  if (map && map_at >= all.Messages().size()) map->message_at = diagnostics.Messages().size();
   return true;
 }
+
+}  // namespace
+
+bool ReadProjectFile(const std::string& path, Project& project, Diagnostics& diagnostics) {
+  return ReadProject(path, project, diagnostics, nullptr);
+}
+
+bool ReadProjectFile(const std::string& path, Project& project, Diagnostics& diagnostics, DeferredMap& map) {
+  return ReadProject(path, project, diagnostics, &map);
+}
+
+void ReadDeferredMap(const DeferredMap& map, Project& project, Diagnostics& messages) {
+  if (!map.present) return;
+  MapReader reader(project, messages);
+  for (const auto& [text, line] : map.lines) reader.ProjectLine(text, line);
+  reader.EndOfSection();
+}
+
+void ShowDeferredMap(const DeferredMap& map, const Diagnostics& messages, Diagnostics& diagnostics) {
+  // [MAP] gives errors alone: its messages do not depend on the level.
+  Diagnostics shown;
+  shown.SetWarningLevel(diagnostics.WarningLevel());
+  shown.Add(messages);
+  diagnostics.Insert(map.message_at, shown);
+}
+

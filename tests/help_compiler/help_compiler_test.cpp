@@ -278,6 +278,31 @@ TEST_F(HelpCompilerTest, TheHelpFileWrittenInStepsIsTheWholeBuildsBytes) {
   }
 }
 
+// [MAP] is read while the topic files are: its messages still stand where
+// the project file puts them, before those of the sections after it and
+// of the topic files.
+TEST_F(HelpCompilerTest, MessagesOfMapStandInTheirPlace) {
+  WriteFile("GUIDE.RTF", "{\\rtf1\\ansi #{\\footnote intro}Hello \\frobnicate.\\par}\n");
+  WriteFile("ids.h", "#define intro 1\n#define broken\nstray 2 3\n");
+  WriteFile("GUIDE.HPJ",
+            "[OPTIONS]\nWARNING=3\n[FILES]\nGUIDE.RTF\n[MAP]\n#include <ids.h>\n#include <missing.h>\n"
+            "[WINDOWS]\nbad window line\n[BAGGAGE]\ngone.txt\n");
+  Compile();
+  std::vector<std::string> got;
+  for (const Message& message : diagnostics.Messages()) got.push_back(FormatMessage(message));
+
+  Project project;
+  Diagnostics alone;
+  ASSERT_TRUE(ReadProjectFile("GUIDE.HPJ", project, alone));
+  std::vector<std::string> expected;
+  for (const Message& message : alone.Messages()) expected.push_back(FormatMessage(message));
+  ASSERT_GE(expected.size(), 3u);
+  ASSERT_GT(got.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
+  EXPECT_NE(got.back().find("frobnicate"), std::string::npos);
+}
+
 // COMPRESS=HIGH writes the phrases beside the project; OLDKEYPHRASE=YES
 // takes them from there again, as a build of the Windows compiler did.
 TEST_F(HelpCompilerTest, ThePhraseFileIsWrittenAndReusedWhenAsked) {
