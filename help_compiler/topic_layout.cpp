@@ -665,6 +665,20 @@ std::vector<std::uint32_t> RecordOffsets(const std::vector<Record>& records, con
   return offsets;
 }
 
+// A topic's records [first, end) begin with those of its non-scrolling
+// region: the first of them (NonScroll), and the first of the others
+// (Scroll); `end` where there is none.
+struct TopicRegions {
+  std::size_t non_scroll;
+  std::size_t scroll;
+};
+
+TopicRegions RegionsOf(const std::vector<Record>& records, std::size_t first, std::size_t end) {
+  std::size_t scroll = first;
+  while (scroll < end && records[scroll].non_scrolling) ++scroll;
+  return {scroll > first ? first : end, scroll};
+}
+
 // The links between records, and the topic headers' sizes, regions, next
 // topic and browse neighbours: `put(at, value, block)` for the four bytes
 // at `at` of the stream, of a record that starts in `block`, the records
@@ -690,14 +704,9 @@ void PatchRecords(const std::vector<Record>& records, const BrowseLinks& browse,
     next_header = r;
     size_to_next_header = 0;
     if (record.topic < 0) continue;  // the closing header
-    // The non-scrolling region's records come first; Scroll names the
-    // first of the others.
-    std::size_t first = r + 1;
-    bool non_scrolling = first < end && records[first].non_scrolling;
-    std::size_t scroll = first;
-    while (scroll < end && records[scroll].non_scrolling) ++scroll;
-    set(record.at + kHeaderNonScroll, non_scrolling ? pos(first) : kNone);
-    set(record.at + kHeaderScroll, scroll < end ? pos(scroll) : kNone);
+    TopicRegions regions = RegionsOf(records, r + 1, end);
+    set(record.at + kHeaderNonScroll, regions.non_scroll < end ? pos(regions.non_scroll) : kNone);
+    set(record.at + kHeaderScroll, regions.scroll < end ? pos(regions.scroll) : kNone);
     set(record.at + kHeaderNextTopic, end < records.size() ? pos(end) : kNone);
     std::size_t t = static_cast<std::size_t>(record.topic);
     if (t < browse.previous.size() && browse.previous[t] >= 0)
@@ -1076,12 +1085,9 @@ class TopicLayoutBuilder::Impl {
   void CloseTopicHeader(std::size_t h, std::size_t next) {
     const Record& header = records_[h];
     SetField(header.at + kHeaderBlockSize, records_[next].at - header.at);
-    std::size_t first = h + 1;
-    bool non_scrolling = first < next && records_[first].non_scrolling;
-    std::size_t scroll = first;
-    while (scroll < next && records_[scroll].non_scrolling) ++scroll;
-    SetField(header.at + kHeaderNonScroll, non_scrolling ? PlacedPos(first) : kNone);
-    SetField(header.at + kHeaderScroll, scroll < next ? PlacedPos(scroll) : kNone);
+    TopicRegions regions = RegionsOf(records_, h + 1, next);
+    SetField(header.at + kHeaderNonScroll, regions.non_scroll < next ? PlacedPos(regions.non_scroll) : kNone);
+    SetField(header.at + kHeaderScroll, regions.scroll < next ? PlacedPos(regions.scroll) : kNone);
     SetField(header.at + kHeaderNextTopic, PlacedPos(next));
   }
 

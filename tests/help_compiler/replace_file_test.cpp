@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,21 +64,32 @@ TEST_F(ReplaceFileTest, AFailedRenameLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadFile("GUIDE.HLP/inside"), "a folder where the file should go");
 }
 
+// On a full disk the old file stays as it was, with nothing beside it:
+// written in one go, or in parts, one of them on the writing thread.
 TEST_F(ReplaceFileTest, OnAFullDiskTheOldFileStaysAsItWas) {
   std::filesystem::create_directory("disk");
   if (::mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "mounting a tmpfs is not allowed here";
   }
-  WriteFile("disk/GUIDE.HLP", "the previous help file");
-  std::string why;
-  bool replaced = ReplaceFileContent("disk/GUIDE.HLP", std::string(256 * 1024, 'x'), why);
-  std::string kept = ReadFile("disk/GUIDE.HLP");
-  std::vector<std::string> entries = Entries("disk");
+  const std::string big(256 * 1024, 'x');
+  std::vector<std::function<bool(std::string&)>> ways = {
+      [&](std::string& why) { return ReplaceFileContent("disk/GUIDE.HLP", big, why); },
+      [&](std::string& why) {
+        FileReplacement replacement("disk/GUIDE.HLP");
+        replacement.StartWriting(16, {big});
+        replacement.Write(0, {"head"});
+        return replacement.Replace(why);
+      }};
+  for (std::size_t w = 0; w < ways.size(); ++w) {
+    SCOPED_TRACE(w);
+    WriteFile("disk/GUIDE.HLP", "the previous help file");
+    std::string why;
+    EXPECT_FALSE(ways[w](why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(ReadFile("disk/GUIDE.HLP"), "the previous help file");
+    EXPECT_EQ(Entries("disk"), std::vector<std::string>{"GUIDE.HLP"});
+  }
   ::umount2("disk", MNT_DETACH);
-  EXPECT_FALSE(replaced);
-  EXPECT_FALSE(why.empty());
-  EXPECT_EQ(kept, "the previous help file");
-  EXPECT_EQ(entries, std::vector<std::string>{"GUIDE.HLP"});
 }
 
 // A part written on a thread of its own while the caller writes another:
@@ -112,31 +124,6 @@ TEST_F(ReplaceFileTest, AReplacementDroppedBeforeReplaceLeavesTheOldFile) {
   }
   EXPECT_EQ(ReadFile("GUIDE.HLP"), "the previous help file");
   EXPECT_EQ(Entries("."), std::vector<std::string>{"GUIDE.HLP"});
-}
-
-// A write that fails on its thread fails the replacement.
-TEST_F(ReplaceFileTest, AFailedWriteOnItsThreadFailsTheReplacement) {
-  std::filesystem::create_directory("disk");
-  if (::mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-  }
-  WriteFile("disk/GUIDE.HLP", "the previous help file");
-  std::string part(256 * 1024, 'x');
-  std::string why;
-  bool replaced;
-  {
-    FileReplacement replacement("disk/GUIDE.HLP");
-    replacement.StartWriting(16, {part});
-    replacement.Write(0, {"head"});
-    replaced = replacement.Replace(why);
-  }
-  std::string kept = ReadFile("disk/GUIDE.HLP");
-  std::vector<std::string> entries = Entries("disk");
-  ::umount2("disk", MNT_DETACH);
-  EXPECT_FALSE(replaced);
-  EXPECT_FALSE(why.empty());
-  EXPECT_EQ(kept, "the previous help file");
-  EXPECT_EQ(entries, std::vector<std::string>{"GUIDE.HLP"});
 }
 
 }  // namespace
