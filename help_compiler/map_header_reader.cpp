@@ -161,9 +161,6 @@ void MapReader::ParseEntry(std::string_view text, int line, bool from_define, It
 }
 
 void MapReader::PlayBack(const Items& items, const std::string& name, int depth) {
-  // A header of thousands of entries is room for them at once: the map
-  // does not grow through copies of itself.
-  if (items.size() > 1) project_.map.reserve(project_.map.size() + items.size());
   for (const Item& item : items) {
     switch (item.kind) {
       case Item::Kind::Entry:
@@ -205,7 +202,6 @@ const MapReader::Items* MapReader::Header(const std::string& name, const FoundFi
   project_.map_headers.push_back(file.path);
   bytes.resize(std::min(bytes.size(), bytes.find('\x1A')));  // Ctrl-Z ends a text file
   Items items;
-  items.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   CommentState comment;
   size_t start = 0;
   int line = 0;
