@@ -38,24 +38,10 @@ int CreateBeside(const std::string& path, std::string& temp) {
   return -1;
 }
 
-// Asks the system to start writing [from, from + size) of the file to the
-// disk now, without waiting: the fsync at the end then waits for less.
-void StartWriteBack(int fd, std::size_t from, std::size_t size) {
-#if defined(SYNC_FILE_RANGE_WRITE)
-  ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd;
-  (void)from;
-  (void)size;
-#endif
-}
-
 // Writes `pieces` one after the other from `offset`, many in one call:
-// |TOPIC of raw blocks is three pieces a block. Each few megabytes written
-// go to the disk while the next are written. 0, or what failed.
-int WritePieces(int fd, std::size_t offset, const std::vector<std::string_view>& pieces, bool write_back = true) {
-  constexpr std::size_t kWriteBackEvery = std::size_t{4} << 20;
-  std::size_t at = offset, sent_to_disk = offset;
+// |TOPIC of raw blocks is three pieces a block. 0, or what failed.
+int WritePieces(int fd, std::size_t offset, const std::vector<std::string_view>& pieces) {
+  std::size_t at = offset;
   std::vector<iovec> batch;
   for (std::size_t next = 0; next < pieces.size();) {
     batch.clear();
@@ -69,10 +55,6 @@ int WritePieces(int fd, std::size_t offset, const std::vector<std::string_view>&
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return written == 0 ? ENOSPC : errno;
       at += static_cast<std::size_t>(written);
-      if (write_back && at - sent_to_disk >= kWriteBackEvery) {
-        StartWriteBack(fd, sent_to_disk, at - sent_to_disk);
-        sent_to_disk = at;
-      }
       // Past the pieces written whole; into the one written in part.
       std::size_t done = static_cast<std::size_t>(written);
       while (first < batch.size() && done >= batch[first].iov_len) done -= batch[first++].iov_len;
@@ -209,33 +191,23 @@ void FileReplacement::StartWriting(std::size_t offset, std::vector<std::string_v
 
 void FileReplacement::WriteLater(std::size_t offset, std::string bytes) {
   if (bytes.empty()) return;
-  later_from_ = std::min(later_from_, offset);
-  later_to_ = std::max(later_to_, offset + bytes.size());
   Job job;
   job.offset = offset;
   job.bytes = std::move(bytes);
-  job.write_back = false;
   Queue(std::move(job));
 }
 
 void FileReplacement::PatchLater(std::vector<FilePatch> patches) {
+  if (patches.empty()) return;
   Job job;
   job.patches = std::move(patches);
-  job.send_from = later_from_ < later_to_ ? later_from_ : 0;
-  job.send_to = later_from_ < later_to_ ? later_to_ : 0;
-  later_from_ = SIZE_MAX;
-  later_to_ = 0;
   Queue(std::move(job));
 }
 
 int FileReplacement::Do(Job& job) {
-  if (job.patches.empty() && job.send_to == 0) {
-    if (!job.bytes.empty()) job.pieces = {job.bytes};
-    return WritePieces(fd_, job.offset, job.pieces, job.write_back);
-  }
-  if (int error = SetPatches(fd_, job.patches)) return error;
-  if (job.send_from < job.send_to) StartWriteBack(fd_, job.send_from, job.send_to - job.send_from);
-  return 0;
+  if (!job.patches.empty()) return SetPatches(fd_, job.patches);
+  if (!job.bytes.empty()) job.pieces = {job.bytes};
+  return WritePieces(fd_, job.offset, job.pieces);
 }
 
 void FileReplacement::Write(std::size_t offset, const std::vector<std::string_view>& pieces) {
@@ -253,7 +225,6 @@ bool FileReplacement::Replace(std::string& why) {
     std::lock_guard lock(mutex_);
     error = error_;
   }
-  if (error == 0 && ::fsync(fd_) != 0) error = errno;
   if (fd_ >= 0 && ::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
   if (error == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;

@@ -15,6 +15,8 @@
 // Writes `bytes` to a new file beside `path` and renames it over `path`.
 // Readers see the old file or the new one, never a part. On failure the new
 // file is removed, `path` is untouched and `why` says what failed.
+// The file is not synced to the disk: an output made again from its
+// sources, as the compile's outputs are, goes there as the system sees fit.
 bool ReplaceFileContent(const std::string& path, std::string_view bytes, std::string& why);
 
 // The same for a file written from `pieces`, one after the other.
@@ -43,18 +45,16 @@ class FileReplacement {
   // until Replace returns or the replacement is dropped.
   void StartWriting(std::size_t offset, std::vector<std::string_view> pieces);
   // Writes `bytes` from `offset` on the writing thread, after what was
-  // handed to it before. Those bytes go to the disk only with Patch or
-  // Replace: they may still be patched.
+  // handed to it before.
   void WriteLater(std::size_t offset, std::string bytes);
   // On the writing thread, once what it was handed before is written: sets
-  // `patches` in the file (they fall in what was written, in order), then
-  // starts sending the bytes written later to the disk.
+  // `patches` in the file (they fall in what was written, in order).
   void PatchLater(std::vector<FilePatch> patches);
   // Writes `pieces` from `offset` here, once what the thread was handed is
   // written.
   void Write(std::size_t offset, const std::vector<std::string_view>& pieces);
-  // Once everything is written: the new file to the disk and in `path`'s
-  // place. False, with `why`, when any write or this failed.
+  // Once everything is written: the new file in `path`'s place. False,
+  // with `why`, when any write or this failed.
   bool Replace(std::string& why);
 
  private:
@@ -62,10 +62,7 @@ class FileReplacement {
     std::size_t offset = 0;
     std::vector<std::string_view> pieces;
     std::string bytes;  // owned, when the pieces are not
-    bool write_back = true;
-    // A patch job: its patches, and then the bytes to send to the disk.
-    std::vector<FilePatch> patches;
-    std::size_t send_from = 0, send_to = 0;
+    std::vector<FilePatch> patches;  // a patch job's
   };
 
   bool Open();
@@ -87,6 +84,5 @@ class FileReplacement {
   int error_ = 0;  // the first failure
   std::thread writing_;
   bool threadless_ = false;  // no thread to be had: jobs are written at once
-  std::size_t later_from_ = SIZE_MAX, later_to_ = 0;  // what WriteLater wrote, not yet sent to the disk
   bool replaced_ = false;
 };
