@@ -102,11 +102,11 @@ class Resolver {
 
   // The topics of `topics`, the next ones from the topic `first` on: their
   // context strings are defined, and their jumps looked up among the names
-  // defined so far (those found stay found; the others are looked up again
-  // once every name is there).
+  // defined so far and checked against [WINDOWS] (those found stay found;
+  // the others are looked up again once every name is there).
   void TopicsAdded(const TopicFacts& topics, std::size_t first) {
     DefineContextStrings(topics, first);
-    LookUpHotspots(topics);
+    LookUpHotspots(topics, first);
   }
 
   // What only every topic settles: the aliases, the jumps not found yet,
@@ -185,32 +185,39 @@ class Resolver {
     }
   }
 
-  // What each jump and pop-up of the topics not seen yet is known to be:
-  // one into another help file (that file's concern), or found.
-  void LookUpHotspots(const TopicFacts& topics) {
-    for (std::size_t t = 0; t < topics.size(); ++t)
-      for (const TopicFacts::Hotspot& hotspot : topics.Hotspots(t))
-        found_.push_back(!topics.HotspotFile(hotspot).empty() || Find(topics.Text(hotspot.text)) >= 0);
+  // The jumps and pop-ups of the topics not seen yet that may need a
+  // message: those into a window [WINDOWS] lacks, and those not found yet
+  // (a jump into another help file is that file's concern).
+  void LookUpHotspots(const TopicFacts& topics, std::size_t first) {
+    for (std::size_t t = 0; t < topics.size(); ++t) {
+      TopicFacts::Range<TopicFacts::Hotspot> hotspots = topics.Hotspots(t);
+      for (std::size_t h = 0; h < hotspots.size(); ++h) {
+        const TopicFacts::Hotspot& hotspot = hotspots.first[h];
+        std::string_view window = topics.Window(hotspot);
+        bool into_file = !topics.HotspotFile(hotspot).empty();
+        bool no_window = !window.empty() && !into_file && !HasWindow(window);
+        bool found = into_file || Find(topics.Text(hotspot.text)) >= 0;
+        if (no_window || !found)
+          unsettled_.push_back({static_cast<std::uint32_t>(first + t), static_cast<std::uint32_t>(h), no_window, found});
+      }
+    }
   }
 
-  // The jumps and pop-ups.
+  // The messages of the jumps and pop-ups, in their order.
   void CheckHotspots() {
-    std::size_t h = 0;
-    for (std::size_t t = 0; t < facts_.size(); ++t)
-      for (const TopicFacts::Hotspot& hotspot : facts_.Hotspots(t)) {
-        std::string_view text = facts_.Text(hotspot.text);
-        std::string_view window = facts_.Window(hotspot);
-        std::string_view file = facts_.HotspotFile(hotspot);
-        if (!window.empty() && file.empty() && !HasWindow(window))
-          diagnostics_.Warning(topic_message::kWindowUnknown, topic_message::kWindowUnknownLevel,
-                               TopicPlace(facts_, t, hotspot.source_line),
-                               "window '" + std::string(window) + "' of '" + std::string(text) +
-                                   "' is not in [WINDOWS]");
-        if (found_[h++] || Find(text) >= 0) continue;
-        diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
-                             TopicPlace(facts_, t, hotspot.source_line),
-                             "unresolved jump or pop-up '" + std::string(text) + "'");
-      }
+    for (const Unsettled& u : unsettled_) {
+      const TopicFacts::Hotspot& hotspot = facts_.Hotspots(u.topic).first[u.hotspot];
+      std::string_view text = facts_.Text(hotspot.text);
+      if (u.no_window)
+        diagnostics_.Warning(topic_message::kWindowUnknown, topic_message::kWindowUnknownLevel,
+                             TopicPlace(facts_, u.topic, hotspot.source_line),
+                             "window '" + std::string(facts_.Window(hotspot)) + "' of '" + std::string(text) +
+                                 "' is not in [WINDOWS]");
+      if (u.found || Find(text) >= 0) continue;
+      diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
+                           TopicPlace(facts_, u.topic, hotspot.source_line),
+                           "unresolved jump or pop-up '" + std::string(text) + "'");
+    }
   }
 
   bool HasWindow(std::string_view name) const {
@@ -250,7 +257,14 @@ class Resolver {
   Diagnostics& diagnostics_;
   DefinitionTable defined_;
   Resolution result_;
-  std::vector<bool> found_;  // each jump looked up: found, or into another file
+  // A jump or pop-up that may need a message once every name is defined.
+  struct Unsettled {
+    std::uint32_t topic;
+    std::uint32_t hotspot;  // among the topic's
+    bool no_window;
+    bool found;
+  };
+  std::vector<Unsettled> unsettled_;
 };
 
 }  // namespace
