@@ -176,8 +176,12 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
   std::future<Resolution> checked = std::async(std::launch::async, [this, &name_messages] {
     return names_.Finish(name_messages);
   });
-  BrowseLinks browse = BrowseSequences(facts_);
+  // The browse sequences are linked while the layout ends.
+  std::future<BrowseLinks> linked = std::async(std::launch::async | std::launch::deferred,
+                                               [this] { return BrowseSequences(facts_); });
   while (!laid_.empty()) WaitForFirst(laid_);
+  layout_->Close(faces);
+  BrowseLinks browse = linked.get();
   TopicLayout layout = layout_->Finish(browse, faces);
   Resolution names = checked.get();
   names.browse = std::move(browse);

@@ -931,7 +931,9 @@ class TopicLayoutBuilder::Impl {
     topics_ += count;
   }
 
-  TopicLayout Finish(const BrowseLinks& browse, const std::vector<FontFace>& faces) {
+  void Close(const std::vector<FontFace>& faces) {
+    if (closed_) return;
+    closed_ = true;
     while (!runs_.empty()) JoinFirstRun();
     for (std::future<void>& prefault : prefaults_) prefault.get();
     prefaults_.clear();
@@ -942,21 +944,25 @@ class TopicLayoutBuilder::Impl {
     records_.push_back(last);
     if (font_descriptors_.empty())
       font_descriptors_.push_back({CharacterFormat{}, faces.empty() ? 0 : faces[0].family});
-    if (Streaming()) return FinishStreamed(browse);
-
-    std::vector<BlockSpan> spans;
-    if (Lz77()) {
+    if (Streaming()) {
+      StreamBlocks(true);
+    } else if (Lz77()) {
       // The last piece, to the closing header's end, on this thread.
       std::size_t from = records_[piece_start_].at;
       std::size_t to = stream_base_ + stream_.size();
-      spans = CutBlocks(std::string_view(stream_).substr(from - stream_base_), from, to,
-                        records_.data() + piece_start_, records_.size() - piece_start_, true);
+      std::vector<BlockSpan> spans = CutBlocks(std::string_view(stream_).substr(from - stream_base_), from, to,
+                                               records_.data() + piece_start_, records_.size() - piece_start_, true);
       while (!pieces_.empty()) SettleFirstPiece();
       for (BlockSpan& block : spans) blocks_.push_back(std::move(block));
-      spans = std::move(blocks_);
     } else {
-      spans = CutBlocks(stream_, 0, stream_.size(), records_.data(), records_.size(), false);
+      blocks_ = CutBlocks(stream_, 0, stream_.size(), records_.data(), records_.size(), false);
     }
+  }
+
+  TopicLayout Finish(const BrowseLinks& browse, const std::vector<FontFace>& faces) {
+    Close(faces);
+    if (Streaming()) return FinishStreamed(browse);
+    std::vector<BlockSpan> spans = std::move(blocks_);
 
     TopicLayout layout;
     layout.coding = options_.coding;
@@ -1126,7 +1132,6 @@ class TopicLayoutBuilder::Impl {
   // The last blocks, and the browse neighbours as patches: the layout
   // without its blocks, which the sink has.
   TopicLayout FinishStreamed(const BrowseLinks& browse) {
-    StreamBlocks(true);
     // A topic header stands whole in its block (its block holds the start
     // of the record after it), its browse fields with it.
     std::vector<TopicPatch> patches;
@@ -1328,7 +1333,8 @@ class TopicLayoutBuilder::Impl {
   FontTable fonts_;
   std::size_t piece_start_ = 0;  // the record the LZ77 piece under way starts at
   std::deque<std::unique_ptr<StreamPiece>> pieces_;  // being cut, in order
-  std::vector<BlockSpan> blocks_;  // of the pieces cut so far
+  std::vector<BlockSpan> blocks_;  // of the pieces cut so far (once closed, all)
+  bool closed_ = false;  // every topic added, the last blocks cut
   std::size_t trimmed_at_ = 0;  // the stream's size at the last trim
   const char* prefaulted_data_ = nullptr;  // the raw stream's room, and how much of it has its pages
   std::size_t prefaulted_ = 0;
@@ -1373,6 +1379,8 @@ void TopicLayoutBuilder::Add(const HelpModel& model, const PictureStore* picture
              std::make_shared<std::vector<FontFace>>(model.faces),
              std::shared_ptr<const PictureStore>(std::shared_ptr<const PictureStore>(), pictures));
 }
+
+void TopicLayoutBuilder::Close(const std::vector<FontFace>& faces) { impl_->Close(faces); }
 
 TopicLayout TopicLayoutBuilder::Finish(const BrowseLinks& browse, const std::vector<FontFace>& faces) {
   return impl_->Finish(browse, faces);

@@ -136,6 +136,10 @@ class TopicLayoutBuilder {
   // Every topic of `model`, which must stay as it is until Finish.
   void Add(const HelpModel& model, const PictureStore* pictures);
 
+  // Once every topic is added: the runs under way joined and the last
+  // blocks cut (given to the sink), all that needs no browse sequence, so
+  // that those may be linked meanwhile. Finish closes it if need be.
+  void Close(const std::vector<FontFace>& faces);
   // The layout of every topic added; `browse` has an entry per topic (or
   // is empty).
   TopicLayout Finish(const BrowseLinks& browse, const std::vector<FontFace>& faces);
