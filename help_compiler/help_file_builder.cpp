@@ -3,6 +3,7 @@
 #include <future>
 
 #include "help_compiler/help_file_writer.h"
+#include "help_compiler/index_files.h"
 #include "help_compiler/name_resolution.h"
 #include "help_compiler/project_messages.h"
 
@@ -176,6 +177,10 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
   std::future<Resolution> checked = std::async(std::launch::async, [this, &name_messages] {
     return names_.Finish(name_messages);
   });
+  // And the keywords are ordered: of the index files, all that needs no
+  // topic offset.
+  std::future<OrderedKeywords> ordering = std::async(std::launch::async | std::launch::deferred,
+                                                     [this] { return OrderKeywords(project_, facts_); });
   // The browse sequences are linked while the layout ends.
   std::future<BrowseLinks> linked = std::async(std::launch::async | std::launch::deferred,
                                                [this] { return BrowseSequences(facts_); });
@@ -188,6 +193,8 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
   diagnostics.Add(name_messages);
   diagnostics.Add(picture_messages_);
   bool coded = encoder_ && !encoder_->empty();
+  OrderedKeywords keywords = ordering.get();
   return WriteHelpFileImage(project_, faces, facts_, names, pictures_.store(), layout,
-                            coded ? phrases_.phrases : std::vector<std::string>(), diagnostics, topic_ready);
+                            coded ? phrases_.phrases : std::vector<std::string>(), diagnostics, topic_ready,
+                            &keywords);
 }

@@ -123,7 +123,8 @@ HelpFileImage BuildImage(const Project& project, const HelpModel& model,
 HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontFace>& faces,
                                  const TopicFacts& facts, const Resolution& names, PictureStore& pictures,
                                  TopicLayout& layout, const std::vector<std::string>& phrases,
-                                 Diagnostics& diagnostics, const TopicFileReady& topic_ready) {
+                                 Diagnostics& diagnostics, const TopicFileReady& topic_ready,
+                                 const OrderedKeywords* keywords) {
   // Raw blocks are written from the layout's stream as it is, LZ77 ones
   // from their codes: |TOPIC, most of the file, is not copied. It may be
   // written while the other files are made.
@@ -189,7 +190,7 @@ HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontF
   for (const ResolvedMapNumber& m : names.map) map.push_back({m.number, offset_of(m.topic)});
   files["|CTXOMAP"] = ContextMapFile(map);
 
-  AddIndexFiles(project, facts, layout.topic_offsets, files);
+  AddIndexFiles(project, facts, layout.topic_offsets, files, keywords);
   files["|CONTEXT"] = context_file.get();
   return HelpFileImage(std::move(files), std::move(pieced));
 }

@@ -11,6 +11,7 @@
 #include "help_compiler/diagnostics.h"
 #include "help_compiler/help_container.h"
 #include "help_compiler/help_model.h"
+#include "help_compiler/index_files.h"
 #include "help_compiler/name_resolution.h"
 #include "help_compiler/picture_store.h"
 #include "help_compiler/project.h"
@@ -44,8 +45,10 @@ using TopicFileReady = std::function<void(std::shared_ptr<const PiecedFile> topi
 
 // The files of the help file from its laid-out topics: the pictures' files
 // and the layout's blocks are taken from them. `phrases` when the text was
-// phrase-coded with them. Empty when an error stopped it.
+// phrase-coded with them. Empty when an error stopped it. `keywords`: the
+// facts' keywords, when they were ordered before.
 HelpFileImage WriteHelpFileImage(const Project& project, const std::vector<FontFace>& faces,
                                  const TopicFacts& facts, const Resolution& names, PictureStore& pictures,
                                  TopicLayout& layout, const std::vector<std::string>& phrases,
-                                 Diagnostics& diagnostics, const TopicFileReady& topic_ready = {});
+                                 Diagnostics& diagnostics, const TopicFileReady& topic_ready = {},
+                                 const OrderedKeywords* keywords = nullptr);

@@ -184,26 +184,35 @@ bool KeywordLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-KeywordFiles KeywordFilesFor(const std::vector<KeywordUse>& uses) {
+KeywordFiles KeywordFilesFor(const std::vector<KeywordUse>& uses) { return KeywordFilesFor(OrderKeywords(uses), nullptr); }
+
+std::vector<KeywordTopics> OrderKeywords(const std::vector<KeywordUse>& uses) {
   // Each keyword's topics gathered by hashing, then the keywords, far fewer
   // than their uses, sorted.
-  struct Keyword {
-    std::string_view text;
-    std::vector<std::uint32_t> offsets;
-  };
-  std::vector<Keyword> keywords;
+  std::vector<KeywordTopics> keywords;
   std::unordered_map<std::string_view, std::size_t> index;
   for (const KeywordUse& use : uses) {
     auto [known, added] = index.try_emplace(use.keyword, keywords.size());
     if (added) keywords.push_back({use.keyword, {}});
-    std::vector<std::uint32_t>& offsets = keywords[known->second].offsets;
-    if (offsets.empty() || offsets.back() != use.offset) offsets.push_back(use.offset);
+    std::vector<std::uint32_t>& topics = keywords[known->second].topics;
+    if (topics.empty() || topics.back() != use.offset) topics.push_back(use.offset);
   }
   std::sort(keywords.begin(), keywords.end(),
-            [](const Keyword& a, const Keyword& b) { return KeywordLess(a.text, b.text); });
+            [](const KeywordTopics& a, const KeywordTopics& b) { return KeywordLess(a.keyword, b.keyword); });
+  return keywords;
+}
+
+KeywordFiles KeywordFilesFor(const std::vector<KeywordTopics>& keywords,
+                             const std::vector<std::uint32_t>* topic_offsets) {
   KeywordFiles files;
   BtreeEntries tree;
-  for (const auto& [keyword, offsets] : keywords) {
+  std::vector<std::uint32_t> offsets;
+  for (const auto& [keyword, topics] : keywords) {
+    offsets.clear();
+    for (std::uint32_t topic : topics) {
+      std::uint32_t offset = topic_offsets ? (*topic_offsets)[topic] : topic;
+      if (offsets.empty() || offsets.back() != offset) offsets.push_back(offset);
+    }
     AppendStringZ(tree.bytes(), keyword);
     tree.EndKey();
     AppendU16(tree.bytes(), static_cast<std::uint32_t>(offsets.size()));

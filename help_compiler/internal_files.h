@@ -53,11 +53,24 @@ struct KeywordFiles {
 };
 struct KeywordUse {
   std::string_view keyword;  // valid while the files are made
-  std::uint32_t offset = 0;  // the topic's TOPICOFFSET
+  std::uint32_t offset = 0;  // the topic's TOPICOFFSET (or its number, for OrderKeywords)
 };
 // Every distinct keyword once, its topics in order; keywords ordered without
 // regard to case, ties by bytes.
 KeywordFiles KeywordFilesFor(const std::vector<KeywordUse>& uses);
+
+// The same in two steps, so that the keywords can be ordered before the
+// topics have their offsets: a keyword and its topics, in the order of the
+// uses, one a run of uses.
+struct KeywordTopics {
+  std::string_view keyword;
+  std::vector<std::uint32_t> topics;
+};
+std::vector<KeywordTopics> OrderKeywords(const std::vector<KeywordUse>& uses);
+// The files of `keywords`, whose topics are numbers into `topic_offsets`
+// (or, without, TOPICOFFSETs already).
+KeywordFiles KeywordFilesFor(const std::vector<KeywordTopics>& keywords,
+                             const std::vector<std::uint32_t>* topic_offsets);
 
 // The order keywords stand in |KWBTREE.
 bool KeywordLess(std::string_view a, std::string_view b);
