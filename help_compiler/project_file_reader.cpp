@@ -55,6 +55,25 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
+// Names compared as Upper makes them: without regard to case (the program
+// keeps the "C" locale, whose case is ASCII's).
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+struct NoCaseHash {
+  std::size_t operator()(std::string_view text) const {
+    std::size_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
+    return hash;
+  }
+};
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+  }
+};
+
 // Splits "key = value" at its first '='. False without one.
 bool SplitAssignment(std::string_view text, std::string_view& key, std::string_view& value) {
   size_t equals = text.find('=');
@@ -474,6 +493,7 @@ void ProjectFileReader::BuildTags(const SectionLines& lines) {
 }
 
 void ProjectFileReader::Alias(const SectionLines& lines) {
+  project_.aliases.reserve(project_.aliases.size() + lines.lines.size());
   for (const SourceLine& line : lines.lines) {
     std::string_view alias, target;
     if (!SplitAssignment(line.text, alias, target) || alias.empty() || target.empty()) {
@@ -484,19 +504,25 @@ void ProjectFileReader::Alias(const SectionLines& lines) {
   }
   // An alias must name a context string, never another alias: the chain is
   // refused and the alias left out.
-  std::unordered_set<std::string> names;
+  std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> names;
   names.reserve(project_.aliases.size());
-  for (const AliasEntry& alias : project_.aliases) names.insert(Upper(alias.context));
-  std::vector<AliasEntry> kept;
-  for (AliasEntry& alias : project_.aliases) {
-    if (names.count(Upper(alias.target))) {
-      Error(pm::kAliasChain, alias.line,
-            "alias '" + alias.context + "' names the alias '" + alias.target + "'; an alias must name a context string");
-      continue;
-    }
-    kept.push_back(std::move(alias));
+  for (const AliasEntry& alias : project_.aliases) names.insert(alias.context);
+  std::vector<bool> chained(project_.aliases.size());
+  for (std::size_t a = 0; a < project_.aliases.size(); ++a) {
+    const AliasEntry& alias = project_.aliases[a];
+    if (!names.count(alias.target)) continue;
+    chained[a] = true;
+    Error(pm::kAliasChain, alias.line,
+          "alias '" + alias.context + "' names the alias '" + alias.target + "'; an alias must name a context string");
   }
-  project_.aliases = std::move(kept);
+  // (The names refer to the aliases: those chained go once all are checked.)
+  std::size_t kept = 0;
+  for (std::size_t a = 0; a < project_.aliases.size(); ++a) {
+    if (chained[a]) continue;
+    if (kept != a) project_.aliases[kept] = std::move(project_.aliases[a]);
+    ++kept;
+  }
+  project_.aliases.resize(kept);
 }
 
 // name = "caption", (x, y, width, height), maximize, (r, g, b), (r, g, b)
