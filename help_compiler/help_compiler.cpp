@@ -164,8 +164,19 @@ class TopicFileWriter : public TopicBlockSink {
  public:
   explicit TopicFileWriter(FileReplacement& output) : output_(output) {}
 
-  void Blocks(std::size_t first, std::string blocks) override {
-    output_.WriteLater(kFirstFileAt + kInternalFileHeaderSize + first * kTopicBlockSize, std::move(blocks));
+  void Blocks(std::size_t first, GivenBlocks blocks) override {
+    static const std::string kZeros(kRawBlockCapacity, '\0');
+    auto given = std::make_shared<const GivenBlocks>(std::move(blocks));
+    std::vector<std::string_view> pieces;
+    pieces.reserve(3 * given->bodies.size());
+    for (std::size_t b = 0; b < given->bodies.size(); ++b) {
+      const GivenBlocks::Body& body = given->bodies[b];
+      pieces.push_back(std::string_view(given->headers).substr(b * kTopicBlockHeader, kTopicBlockHeader));
+      pieces.push_back(std::string_view(given->stream).substr(body.at, body.size));
+      pieces.push_back(std::string_view(kZeros).substr(0, kRawBlockCapacity - body.size));
+    }
+    output_.WriteLater(kFirstFileAt + kInternalFileHeaderSize + first * kTopicBlockSize, std::move(pieces),
+                       std::move(given));
   }
 
   void Finish(std::size_t count, const std::vector<TopicPatch>& patches) override {

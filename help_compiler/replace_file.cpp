@@ -197,6 +197,15 @@ void FileReplacement::WriteLater(std::size_t offset, std::string bytes) {
   Queue(std::move(job));
 }
 
+void FileReplacement::WriteLater(std::size_t offset, std::vector<std::string_view> pieces,
+                                 std::shared_ptr<const void> owner) {
+  Job job;
+  job.offset = offset;
+  job.pieces = std::move(pieces);
+  job.owner = std::move(owner);
+  Queue(std::move(job));
+}
+
 void FileReplacement::PatchLater(std::vector<FilePatch> patches) {
   if (patches.empty()) return;
   Job job;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ class FileReplacement {
   // Writes `bytes` from `offset` on the writing thread, after what was
   // handed to it before.
   void WriteLater(std::size_t offset, std::string bytes);
+  // The same for `pieces`, one after the other, views of what `owner`
+  // holds (let go once they are written).
+  void WriteLater(std::size_t offset, std::vector<std::string_view> pieces, std::shared_ptr<const void> owner);
   // On the writing thread, once what it was handed before is written: sets
   // `patches` in the file (they fall in what was written, in order).
   void PatchLater(std::vector<FilePatch> patches);
@@ -62,6 +66,7 @@ class FileReplacement {
     std::size_t offset = 0;
     std::vector<std::string_view> pieces;
     std::string bytes;  // owned, when the pieces are not
+    std::shared_ptr<const void> owner;  // what the pieces view, when given
     std::vector<FilePatch> patches;  // a patch job's
   };
 

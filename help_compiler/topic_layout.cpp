@@ -1098,13 +1098,13 @@ class TopicLayoutBuilder::Impl {
   }
 
   // The blocks whose bytes are final (all when `all`), with their headers,
-  // to the sink; the stream keeps what comes after them.
+  // to the sink, which takes the stream; this keeps what comes after them.
   void GiveBlocks(bool all) {
     std::size_t limit = all ? SIZE_MAX
                             : std::min<std::size_t>(linked_ < records_.size() ? records_[linked_].at : SIZE_MAX,
                                                     open_header_ != kNoRecord ? records_[open_header_].at : SIZE_MAX);
     std::size_t first = given_;
-    std::string blocks;
+    GivenBlocks blocks;
     for (; given_ < spans_.size() && spans_[given_].end <= limit; ++given_) {
       const BlockSpan& span = spans_[given_];
       std::int32_t first_link = -1;
@@ -1115,16 +1115,20 @@ class TopicLayoutBuilder::Impl {
         last_link_ = pos;
         if (records_[head_record_].header) last_header_ = pos;
       }
-      if (blocks.empty()) blocks.reserve((spans_.size() - given_) * kTopicBlockSize);
-      AppendI32(blocks, last_link);
-      AppendI32(blocks, first_link);
-      AppendI32(blocks, last_header);
-      blocks.append(stream_, span.start - stream_base_, span.end - span.start);
-      blocks.resize(blocks.size() + (kRawBlockCapacity - (span.end - span.start)), '\0');
+      if (blocks.bodies.empty()) {
+        blocks.headers.reserve((spans_.size() - given_) * kTopicBlockHeader);
+        blocks.bodies.reserve(spans_.size() - given_);
+      }
+      AppendI32(blocks.headers, last_link);
+      AppendI32(blocks.headers, first_link);
+      AppendI32(blocks.headers, last_header);
+      blocks.bodies.push_back({span.start - stream_base_, span.end - span.start});
     }
     if (given_ == first) return;
     std::size_t done = spans_[given_ - 1].end;
-    stream_.erase(0, done - stream_base_);
+    std::string rest = stream_.substr(done - stream_base_);
+    blocks.stream = std::move(stream_);
+    stream_ = std::move(rest);
     stream_base_ = done;
     options_.sink->Blocks(first, std::move(blocks));
   }

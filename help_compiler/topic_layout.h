@@ -89,15 +89,28 @@ struct TopicPatch {
   std::uint32_t value = 0;
 };
 
+// Raw blocks given at once, each its header, its body and zeros to
+// kTopicBlockSize: the bodies stand in `stream` (the layout's, handed
+// over, not copied), the headers one after the other in `headers`.
+struct GivenBlocks {
+  struct Body {
+    std::size_t at = 0;  // in `stream`
+    std::size_t size = 0;
+  };
+  std::string stream;
+  std::string headers;  // kTopicBlockHeader bytes a block
+  std::vector<Body> bodies;
+};
+
 // Takes raw |TOPIC blocks as soon as their bytes are final, so that the
-// layout need not hold them: whole blocks (kTopicBlockSize bytes, padded),
-// in order; at the end the bytes that only every topic gives (the browse
-// neighbours), as patches of the blocks given.
+// layout need not hold them: whole blocks, in order; at the end the bytes
+// that only every topic gives (the browse neighbours), as patches of the
+// blocks given.
 class TopicBlockSink {
  public:
   virtual ~TopicBlockSink() = default;
   // The blocks from the `first` on, one after the other.
-  virtual void Blocks(std::size_t first, std::string blocks) = 0;
+  virtual void Blocks(std::size_t first, GivenBlocks blocks) = 0;
   // Every block was given, `count` in all.
   virtual void Finish(std::size_t count, const std::vector<TopicPatch>& patches) = 0;
 };
