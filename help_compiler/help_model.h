@@ -160,6 +160,15 @@ struct Topic {
 
 // Finds the places of the jumps, pop-ups and pictures of `topic`.
 inline void FindPlaces(const Topic& topic, std::vector<PiecePlace>& hotspots, std::vector<PiecePlace>& pictures) {
+  // Counted first: a topic's places are kept in room of their number.
+  std::size_t hotspot_count = 0, picture_count = 0;
+  for (const Paragraph& paragraph : topic.paragraphs)
+    for (const Inline& piece : paragraph.content) {
+      hotspot_count += piece.kind == InlineKind::HotspotBegin && piece.hotspot != HotspotKind::Macro;
+      picture_count += piece.kind == InlineKind::Picture;
+    }
+  hotspots.reserve(hotspots.size() + hotspot_count);
+  pictures.reserve(pictures.size() + picture_count);
   for (std::size_t p = 0; p < topic.paragraphs.size(); ++p) {
     const std::vector<Inline>& content = topic.paragraphs[p].content;
     for (std::size_t i = 0; i < content.size(); ++i) {

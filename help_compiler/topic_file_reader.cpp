@@ -1239,40 +1239,40 @@ class TopicFileReader {
       text.resize(topic_message::kMaxFootnoteLength);
     }
     Topic& topic = OpenTopic();
-    SourceText value{text, footnote_line_};
+    int line = footnote_line_;
     switch (footnote_mark_) {
-      case '#': topic.context_strings.push_back(value); break;
+      case '#': topic.context_strings.push_back({std::move(text), line}); break;
       case '$':
-        if (!topic.title) topic.title = value;
+        if (!topic.title) topic.title = SourceText{std::move(text), line};
         break;
       case 'K':
-        for (std::string& keyword : Keywords(text)) topic.keywords.push_back({std::move(keyword), footnote_line_});
+        ForEachKeyword(text, [&](std::string keyword) { topic.keywords.push_back({std::move(keyword), line}); });
         break;
-      case '+': topic.browse.push_back(value); break;
+      case '+': topic.browse.push_back({std::move(text), line}); break;
       case '!':
-        if (!text.empty()) topic.entry_macros.push_back(value);
+        if (!text.empty()) topic.entry_macros.push_back({std::move(text), line});
         break;
-      case '*': topic.build_tags.push_back(value); break;
+      case '*': topic.build_tags.push_back({std::move(text), line}); break;
       default:  // other letters: keywords of MULTIKEY tables; comments (@) and the rest are skipped
         if ((footnote_mark_ >= 'A' && footnote_mark_ <= 'Z') || (footnote_mark_ >= 'a' && footnote_mark_ <= 'z'))
-          for (std::string& keyword : Keywords(text))
-            topic.letter_keywords.push_back({footnote_mark_, {std::move(keyword), footnote_line_}});
+          ForEachKeyword(text, [&](std::string keyword) {
+            topic.letter_keywords.push_back({footnote_mark_, {std::move(keyword), line}});
+          });
         break;
     }
   }
 
-  // A keyword footnote's keywords: separated by ';', blanks around them
-  // trimmed, empty ones left out.
-  static std::vector<std::string> Keywords(const std::string& text) {
-    std::vector<std::string> keywords;
+  // A keyword footnote's keywords, each to `take`: separated by ';', blanks
+  // around them trimmed, empty ones left out.
+  template <typename Take>
+  static void ForEachKeyword(std::string_view text, const Take& take) {
     for (std::size_t begin = 0; begin <= text.size();) {
       std::size_t end = text.find(';', begin);
-      if (end == std::string::npos) end = text.size();
-      std::string keyword = Trim(std::string_view(text).substr(begin, end - begin));
-      if (!keyword.empty()) keywords.push_back(std::move(keyword));
+      if (end == std::string_view::npos) end = text.size();
+      std::string keyword = Trim(text.substr(begin, end - begin));
+      if (!keyword.empty()) take(std::move(keyword));
       begin = end + 1;
     }
-    return keywords;
   }
 
   RtfTokenizer tokens_;
