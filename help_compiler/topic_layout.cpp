@@ -848,6 +848,15 @@ struct TopicRun {
 void LayOutRun(TopicRun& run, const PhraseEncoder* phrases, const std::vector<std::string>* windows) {
   std::string& stream = run.stream;
   std::vector<Record>& records = run.records;
+  // Room for about what the run will hold, so that the stream does not
+  // grow (and copy itself) step by step: the text and a few bytes a piece.
+  std::size_t expected = 0, paragraphs = 0;
+  for (std::size_t i = 0; i < run.count; ++i)
+    for (const Paragraph& paragraph : run.topics[i].paragraphs) {
+      ++paragraphs;
+      for (const Inline& piece : paragraph.content) expected += piece.text.size() + 4;
+    }
+  stream.reserve(expected + 64 * (paragraphs + run.count));
   FontTable fonts(run.fonts, run.known_fonts.get());
   const PictureStore* pictures = run.pictures.get();
   TextRecordBuilder builder(fonts, *run.faces, phrases, windows, pictures, run.font_uses);
