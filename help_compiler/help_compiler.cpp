@@ -36,14 +36,6 @@ namespace pm = project_message;
 
 namespace {
 
-// Keeps `held` until the program ends, never freed (reachable to the end,
-// so that a leak check does not count it).
-template <typename T>
-void KeepUntilExit(std::unique_ptr<T> held) {
-  static auto* kept = new std::vector<std::shared_ptr<void>>;
-  kept->push_back(std::shared_ptr<T>(std::move(held)));
-}
-
 constexpr int kUsageError = 2;
 
 // While the project file is read, the main thread's heap takes 64 MB of
@@ -207,17 +199,16 @@ class TopicFileWriter : public TopicBlockSink {
 // them; `topic_ready` is told of |TOPIC before the other files are made,
 // and `sink`, when given, takes its raw blocks as they are made.
 // `map_read` is called once the topic files are read: [MAP] must be read
-// by then, its messages among the project file's. With `program_ends`,
-// what the build held is kept until the exit.
+// by then, its messages among the project file's.
 HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const TopicFileReady& topic_ready,
-                    TopicBlockSink* sink, const std::function<void()>& map_read, bool program_ends) {
+                    TopicBlockSink* sink, const std::function<void()>& map_read) {
   HeapGrowsInUsualSteps();
   Diagnostics phrase_messages;
   phrase_messages.SetWarningLevel(project.warning_level);
   PhraseUse phrases = PhraseUseFor(project, phrase_messages);
   bool choose_phrases = phrases.coded && !phrases.given;
   HelpModel model;
-  auto builder = std::make_unique<HelpFileBuilder>(project, TopicBytes(project), std::move(phrases), sink);
+  HelpFileBuilder builder(project, TopicBytes(project), std::move(phrases), sink);
   // Smaller chunks than a whole read's: fewer topics under way at once.
   TopicFileReading reading;
   reading.chunk_size = 256 << 10;
@@ -237,7 +228,7 @@ HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const Topi
         taken.front().get();
         taken.pop_front();
       }
-      taken.push_back(taking.Submit([&builder, batch] { builder->Take(*batch); }));
+      taken.push_back(taking.Submit([&builder, batch] { builder.Take(*batch); }));
     };
     // Every topic file is read, even after an error, so that one run
     // reports the problems of all of them.
@@ -251,19 +242,18 @@ HelpFileImage Build(const Project& project, Diagnostics& diagnostics, const Topi
   // Raw blocks written as they were made leave little to give back: the
   // freed room is the next files' (a purge costs more than it saves).
   if (project.compression != Compression::None) HeapGrowsInSmallSteps();
-  HelpFileImage image = builder->Finish(model.faces, phrase_messages, diagnostics, topic_ready);
+  HelpFileImage image = builder.Finish(model.faces, phrase_messages, diagnostics, topic_ready);
   if (choose_phrases && diagnostics.ErrorCount() == 0 && !image.empty()) {
     // As the Windows compiler did: the phrases beside the project, for a
     // later build with OLDKEYPHRASE.
     std::string path = PhraseFilePath(project), why;
-    if (!ReplaceFileContent(path, PhraseFileText(builder->phrases()), why))
+    if (!ReplaceFileContent(path, PhraseFileText(builder.phrases()), why))
       diagnostics.Warning(pm::kCannotWritePhraseFile, pm::kCannotWritePhraseFileLevel, {},
                           "cannot write the phrase file '" + FileName(path) + "': " + why);
   }
   if (diagnostics.ErrorCount() == 0 && image.empty()) {
     diagnostics.Error(pm::kCannotWrite, {}, "no help file was built");
   }
-  if (program_ends) KeepUntilExit(std::move(builder));
   return diagnostics.ErrorCount() > 0 ? HelpFileImage() : std::move(image);
 }
 
@@ -341,7 +331,7 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
     topic_end = kFirstFileAt + topic_header.size() + topic_file->size;
     output.StartWriting(kFirstFileAt, FilePieces(*topic_file, topic_header));
   };
-  HelpFileImage image = Build(project, diagnostics, topic_ready, &blocks, map_read, options.program_ends);
+  HelpFileImage image = Build(project, diagnostics, topic_ready, &blocks, map_read);
   if (options.warnings_are_errors && diagnostics.WarningCount() > 0) image = HelpFileImage();
   bool written = false;
   if (!image.empty()) {
@@ -361,7 +351,6 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
                         "cannot write '" + project.help_file + "': " + why);
     }
   }
-  if (options.program_ends) KeepUntilExit(std::make_unique<HelpFileImage>(std::move(image)));
   outcome.status = written ? 0 : 1;
   outcome.summary = SummaryLine(FileName(project.help_file), written, diagnostics);
   if (project.errorlog) {
@@ -379,9 +368,7 @@ HelpCompileOutcome CompileHelpProject(const std::string& name, Diagnostics& diag
 
 int CompileHelpProject(const std::string& project) {
   Diagnostics diagnostics;
-  HelpCompileOptions options;
-  options.program_ends = true;
-  HelpCompileOutcome outcome = CompileHelpProject(project, diagnostics, options);
+  HelpCompileOutcome outcome = CompileHelpProject(project, diagnostics);
   WriteMessages(stderr, diagnostics);
   PrintOutcome(outcome);
   return outcome.status;

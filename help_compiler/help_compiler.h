@@ -28,10 +28,6 @@ struct HelpCompileOptions {
   // A warning keeps the help file from being written, as an error does: the
   // last good help file stays.
   bool warnings_are_errors = false;
-  // The program ends after the build: what the build held is left to the
-  // system, which takes it back at the exit at once, instead of freed
-  // piece by piece (at 50 MB, a few milliseconds).
-  bool program_ends = false;
 };
 
 // Compiles PROJECT (or PROJECT.HPJ, found without regard to case) and
@@ -47,8 +43,7 @@ HelpCompileOutcome CompileHelpProject(const std::string& project, Diagnostics& d
 // on standard error.
 void PrintOutcome(const HelpCompileOutcome& outcome);
 
-// The same, printing each message and the summary on standard error, for
-// a program that ends after it (`program_ends`). Returns the exit status: 0
-// when the help file was written, 1 when an error stopped it, 2 for a usage
-// error.
+// The same, printing each message and the summary on standard error. Returns
+// the exit status: 0 when the help file was written, 1 when an error stopped
+// it, 2 for a usage error.
 int CompileHelpProject(const std::string& project);
