@@ -35,6 +35,11 @@ class DefinitionTable {
 
   explicit DefinitionTable(std::size_t expected) { Resize(expected); }
 
+  // Asks for the memory of `hash`'s slot ahead of a look-up: the table is
+  // larger than the caches, and the names of [ALIAS] and [MAP] come in no
+  // order of it.
+  void Prefetch(std::int32_t hash) const { __builtin_prefetch(&slots_[Start(hash)]); }
+
   // The slot of `hash`, or null.
   const Slot* Find(std::int32_t hash) const {
     const Slot& slot = slots_[Place(hash)];
@@ -56,10 +61,14 @@ class DefinitionTable {
   }
 
  private:
+  // Where the search for `hash` starts.
+  std::size_t Start(std::int32_t hash) const {
+    return (static_cast<std::uint32_t>(hash) * 0x9E3779B1u) & (slots_.size() - 1);
+  }
   // The slot that holds `hash`, or the empty one where it would go.
   std::size_t Place(std::int32_t hash) const {
     std::size_t mask = slots_.size() - 1;
-    std::size_t i = (static_cast<std::uint32_t>(hash) * 0x9E3779B1u) & mask;
+    std::size_t i = Start(hash);
     while (slots_[i].topic >= 0 && slots_[i].hash != hash) i = (i + 1) & mask;
     return i;
   }
@@ -128,8 +137,9 @@ class Resolver {
   }
 
   // A name's topic, or -1.
-  int Find(std::string_view name) const {
-    const DefinitionTable::Slot* slot = defined_.Find(ContextHash(name));
+  int Find(std::string_view name) const { return Find(name, ContextHash(name)); }
+  int Find(std::string_view name, std::int32_t hash) const {
+    const DefinitionTable::Slot* slot = defined_.Find(hash);
     if (slot == nullptr || !EqualIgnoringCase(defined_.Name(*slot), name)) return -1;
     return slot->topic;
   }
@@ -138,6 +148,10 @@ class Resolver {
   // cannot be.
   template <typename Place>
   bool Define(std::string_view name, int topic, const Place& place) {
+    return Define(name, ContextHash(name), topic, place);
+  }
+  template <typename Place>
+  bool Define(std::string_view name, std::int32_t hash, int topic, const Place& place) {
     using namespace topic_message;
     if (name.size() > kMaxContextLength) {
       diagnostics_.Warning(kContextTooLong, kContextTooLongLevel, place(),
@@ -149,7 +163,6 @@ class Resolver {
                            "invalid context string '" + std::string(name) + "'");
       return false;
     }
-    std::int32_t hash = ContextHash(name);
     auto [slot, added] = defined_.Add(hash, name, topic);
     if (!added) {
       if (EqualIgnoringCase(defined_.Name(*slot), name))
@@ -171,17 +184,34 @@ class Resolver {
                [&] { return TopicPlace(topics, t, context.source_line); });
   }
 
+  // How many names ahead their slots are asked for. (Asking for the
+  // names in them too, half as many ahead, made it slower: the slot is read
+  // before it is there.)
+  static constexpr std::size_t kAhead = 16;
+  void PrefetchAhead(const std::vector<std::int32_t>& hashes, std::size_t i) const {
+    if (i + kAhead < hashes.size()) defined_.Prefetch(hashes[i + kAhead]);
+  }
+
   void DefineAliases() {
-    for (const AliasEntry& alias : project_.aliases) {
+    const std::vector<AliasEntry>& aliases = project_.aliases;
+    std::vector<std::int32_t> targets(aliases.size()), names(aliases.size());
+    for (std::size_t a = 0; a < aliases.size(); ++a) {
+      targets[a] = ContextHash(aliases[a].target);
+      names[a] = ContextHash(aliases[a].context);
+    }
+    for (std::size_t a = 0; a < aliases.size(); ++a) {
+      PrefetchAhead(targets, a);
+      PrefetchAhead(names, a);
+      const AliasEntry& alias = aliases[a];
       MessagePlace place{project_.name, alias.line, 0, 0};
-      int topic = Find(alias.target);
+      int topic = Find(alias.target, targets[a]);
       if (topic < 0) {
         diagnostics_.Warning(topic_message::kMapUnresolved, topic_message::kMapUnresolvedLevel, place,
                              "alias '" + alias.context + "' names '" + alias.target +
                                  "', which no topic defines");
         continue;
       }
-      Define(alias.context, topic, [&] { return place; });
+      Define(alias.context, names[a], topic, [&] { return place; });
     }
   }
 
@@ -205,7 +235,14 @@ class Resolver {
 
   // The messages of the jumps and pop-ups, in their order.
   void CheckHotspots() {
-    for (const Unsettled& u : unsettled_) {
+    std::vector<std::int32_t> hashes(unsettled_.size());
+    for (std::size_t i = 0; i < unsettled_.size(); ++i) {
+      const Unsettled& u = unsettled_[i];
+      if (!u.found) hashes[i] = ContextHash(facts_.Text(facts_.Hotspots(u.topic).first[u.hotspot].text));
+    }
+    for (std::size_t i = 0; i < unsettled_.size(); ++i) {
+      PrefetchAhead(hashes, i);
+      const Unsettled& u = unsettled_[i];
       const TopicFacts::Hotspot& hotspot = facts_.Hotspots(u.topic).first[u.hotspot];
       std::string_view text = facts_.Text(hotspot.text);
       if (u.no_window)
@@ -213,7 +250,7 @@ class Resolver {
                              TopicPlace(facts_, u.topic, hotspot.source_line),
                              "window '" + std::string(facts_.Window(hotspot)) + "' of '" + std::string(text) +
                                  "' is not in [WINDOWS]");
-      if (u.found || Find(text) >= 0) continue;
+      if (u.found || Find(text, hashes[i]) >= 0) continue;
       diagnostics_.Warning(topic_message::kJumpUnresolved, topic_message::kJumpUnresolvedLevel,
                            TopicPlace(facts_, u.topic, hotspot.source_line),
                            "unresolved jump or pop-up '" + std::string(text) + "'");
@@ -240,8 +277,13 @@ class Resolver {
   }
 
   void ResolveMap() {
-    for (const MapEntry& entry : project_.map) {
-      int topic = Find(entry.context);
+    const std::vector<MapEntry>& map = project_.map;
+    std::vector<std::int32_t> hashes(map.size());
+    for (std::size_t m = 0; m < map.size(); ++m) hashes[m] = ContextHash(map[m].context);
+    for (std::size_t m = 0; m < map.size(); ++m) {
+      PrefetchAhead(hashes, m);
+      const MapEntry& entry = map[m];
+      int topic = Find(entry.context, hashes[m]);
       if (topic >= 0) {
         result_.map.push_back({entry.number, topic});
         continue;
