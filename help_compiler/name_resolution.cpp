@@ -177,19 +177,26 @@ class Resolver {
     return true;
   }
 
-  void DefineContextStrings(const TopicFacts& topics, std::size_t first) {
-    for (std::size_t t = 0; t < topics.size(); ++t)
-      for (const TopicFacts::Context& context : topics.Contexts(t))
-        Define(topics.Text(context.text), static_cast<int>(first + t),
-               [&] { return TopicPlace(topics, t, context.source_line); });
-  }
-
   // How many names ahead their slots are asked for. (Asking for the
   // names in them too, half as many ahead, made it slower: the slot is read
   // before it is there.)
   static constexpr std::size_t kAhead = 16;
   void PrefetchAhead(const std::vector<std::int32_t>& hashes, std::size_t i) const {
     if (i + kAhead < hashes.size()) defined_.Prefetch(hashes[i + kAhead]);
+  }
+
+  void DefineContextStrings(const TopicFacts& topics, std::size_t first) {
+    std::vector<std::int32_t> hashes;
+    hashes.reserve(topics.ContextCount());
+    for (std::size_t t = 0; t < topics.size(); ++t)
+      for (const TopicFacts::Context& context : topics.Contexts(t)) hashes.push_back(ContextHash(topics.Text(context.text)));
+    std::size_t k = 0;
+    for (std::size_t t = 0; t < topics.size(); ++t)
+      for (const TopicFacts::Context& context : topics.Contexts(t)) {
+        PrefetchAhead(hashes, k);
+        Define(topics.Text(context.text), hashes[k++], static_cast<int>(first + t),
+               [&] { return TopicPlace(topics, t, context.source_line); });
+      }
   }
 
   void DefineAliases() {
@@ -219,14 +226,19 @@ class Resolver {
   // message: those into a window [WINDOWS] lacks, and those not found yet
   // (a jump into another help file is that file's concern).
   void LookUpHotspots(const TopicFacts& topics, std::size_t first) {
+    std::vector<std::int32_t> hashes;
+    for (std::size_t t = 0; t < topics.size(); ++t)
+      for (const TopicFacts::Hotspot& hotspot : topics.Hotspots(t)) hashes.push_back(ContextHash(topics.Text(hotspot.text)));
+    std::size_t k = 0;
     for (std::size_t t = 0; t < topics.size(); ++t) {
       TopicFacts::Range<TopicFacts::Hotspot> hotspots = topics.Hotspots(t);
-      for (std::size_t h = 0; h < hotspots.size(); ++h) {
+      for (std::size_t h = 0; h < hotspots.size(); ++h, ++k) {
+        PrefetchAhead(hashes, k);
         const TopicFacts::Hotspot& hotspot = hotspots.first[h];
         std::string_view window = topics.Window(hotspot);
         bool into_file = !topics.HotspotFile(hotspot).empty();
         bool no_window = !window.empty() && !into_file && !HasWindow(window);
-        bool found = into_file || Find(topics.Text(hotspot.text)) >= 0;
+        bool found = into_file || Find(topics.Text(hotspot.text), hashes[k]) >= 0;
         if (no_window || !found)
           unsettled_.push_back({static_cast<std::uint32_t>(first + t), static_cast<std::uint32_t>(h), no_window, found});
       }
