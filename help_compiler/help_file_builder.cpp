@@ -117,11 +117,15 @@ void HelpFileBuilder::Settle() {
   batches_.pop_front();
   batch->gathered.get();
   // The names of the batch are resolved on a thread of their own, from the
-  // batch's facts (facts_ grows meanwhile).
+  // batch's facts, which that thread then joins to facts_ (read once every
+  // batch is named).
   auto facts = std::make_shared<const TopicFacts>(std::move(batch->facts));
-  std::size_t first = facts_.size();
-  naming_done_.push_back(naming_.Submit([this, facts, first] { names_.TopicsAdded(*facts, first); }));
-  facts_.Append(*facts);
+  std::size_t first = topics_settled_;
+  topics_settled_ += facts->size();
+  naming_done_.push_back(naming_.Submit([this, facts, first] {
+    names_.TopicsAdded(*facts, first);
+    facts_.Append(*facts);
+  }));
   while (naming_done_.size() > kBatchesLaidOut) WaitForFirst(naming_done_);
   for (const PictureUse& use : batch->pictures) {
     const Topic& topic = batch->topics[use.topic];
@@ -163,7 +167,7 @@ HelpFileImage HelpFileBuilder::Finish(const std::vector<FontFace>& faces, const 
     phrases_.phrases = std::move(used);
     return image;
   }
-  if (facts_.size() == 0) {
+  if (topics_settled_ == 0) {
     // A help file needs a topic to show: viewers refuse one without.
     diagnostics.Error(project_message::kNoTopics, {},
                       "no topic to build: the topic files hold none, or BUILD= leaves none");

@@ -77,7 +77,8 @@ class HelpFileBuilder {
   TopicBlockSink* sink_;
   BuildTagFilter tags_;
   PictureCollector pictures_;
-  TopicFacts facts_;
+  TopicFacts facts_;  // joined on the naming thread, batch by batch
+  std::size_t topics_settled_ = 0;
   NameResolver names_;  // resolves the names of facts_ as they come
   Diagnostics tag_messages_;
   Diagnostics picture_messages_;
