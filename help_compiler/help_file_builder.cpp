@@ -1,5 +1,6 @@
 #include "help_compiler/help_file_builder.h"
 
+#include <algorithm>
 #include <future>
 
 #include "help_compiler/help_file_writer.h"
@@ -34,6 +35,25 @@ constexpr std::size_t kGatheringThreads = 3;
 // Batches handed to the layout's thread and not yet laid out, at most: it
 // keeps up with the settling, so more would only hold more topics.
 constexpr std::size_t kBatchesLaidOut = 2;
+
+// Leaves in `uses` (pictures of `topics`) the first use of each picture in
+// each topic file: what the later ones would store is stored, what they
+// would say is said (once a file), and the layout takes the numbers by
+// name. A batch places tens of thousands of pictures of a few names.
+void KeepFirstUses(std::vector<PictureUse>& uses, const std::vector<Topic>& topics) {
+  std::vector<std::pair<const std::string*, const std::string*>> seen;  // (topic file, key)
+  std::size_t kept = 0;
+  for (std::size_t u = 0; u < uses.size(); ++u) {
+    const std::string& file = topics[uses[u].topic].file;
+    bool known = std::any_of(seen.begin(), seen.end(),
+                             [&](const auto& s) { return *s.first == file && *s.second == uses[u].key; });
+    if (known) continue;
+    if (kept != u) uses[kept] = std::move(uses[u]);
+    seen.push_back({&file, &uses[kept].key});
+    ++kept;
+  }
+  uses.resize(kept);
+}
 
 // Waits for the first of `jobs` to be done.
 void WaitForFirst(std::deque<std::future<void>>& jobs) {
@@ -106,6 +126,7 @@ void HelpFileBuilder::Take(HelpModel& model) {
       gather->facts.Add(gather->topics[t]);
       AddPictureUses(gather->topics[t], static_cast<std::uint32_t>(t), gather->pictures);
     }
+    KeepFirstUses(gather->pictures, gather->topics);
   });
   batches_.push_back(std::move(batch));
   // One batch a thread gathered while the first is settled.
