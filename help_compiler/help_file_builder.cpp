@@ -114,10 +114,16 @@ void HelpFileBuilder::LayOut(std::vector<Topic>&& topics, const std::vector<Font
 
 void HelpFileBuilder::Take(HelpModel& model) {
   auto batch = std::make_unique<Batch>();
-  batch->topics.reserve(model.topics.size());
-  for (Topic& topic : model.topics) {
-    if (tags_.Keeps(topic, tag_messages_)) batch->topics.push_back(std::move(topic));
+  // The topics the build tags leave out are dropped in place: most builds
+  // keep every topic, and the batch then takes them without a move each.
+  std::size_t kept = 0;
+  for (std::size_t t = 0; t < model.topics.size(); ++t) {
+    if (!tags_.Keeps(model.topics[t], tag_messages_)) continue;
+    if (kept != t) model.topics[kept] = std::move(model.topics[t]);
+    ++kept;
   }
+  model.topics.resize(kept);
+  batch->topics = std::move(model.topics);
   model.topics.clear();
   batch->faces = model.faces;
   Batch* gather = batch.get();
