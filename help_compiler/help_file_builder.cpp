@@ -32,9 +32,14 @@ TopicLayoutOptions LayoutOptions(const Project& project, const std::vector<std::
 // memory, done best on several at once.
 constexpr std::size_t kGatheringThreads = 3;
 
-// Batches handed to the layout's thread and not yet laid out, at most: it
-// keeps up with the settling, so more would only hold more topics.
-constexpr std::size_t kBatchesLaidOut = 2;
+// Batches handed to the layout's thread (and to the naming thread) and not
+// yet done, at most: more hold more topics. Raw blocks given away as they
+// are made leave room for four, which keep the reading from waiting on
+// those threads (at 50 MB, 3 to 4 ms less; the peak at MEDIUM would come
+// near twice the topic file).
+std::size_t BatchesUnderWay(const Project& project, const TopicBlockSink* sink) {
+  return project.compression == Compression::None && sink != nullptr ? 4 : 2;
+}
 
 // Leaves in `uses` (pictures of `topics`) the first use of each picture in
 // each topic file: what the later ones would store is stored, what they
@@ -80,6 +85,7 @@ HelpFileBuilder::HelpFileBuilder(const Project& project, std::size_t topic_bytes
       topic_bytes_(topic_bytes),
       phrases_(std::move(phrases)),
       sink_(sink),
+      batches_under_way_(BatchesUnderWay(project, sink)),
       tags_(project),
       pictures_(project),
       names_(project, facts_, project.warning_level),
@@ -109,7 +115,7 @@ void HelpFileBuilder::LayOut(std::vector<Topic>&& topics, const std::vector<Font
   auto numbers = std::make_shared<PictureStore>(pictures_.NumbersFor(pictures));
   auto batch = std::make_shared<std::vector<Topic>>(std::move(topics));
   laid_.push_back(laying_.Submit([this, batch, faces, numbers] { layout_->Add(std::move(*batch), faces, numbers); }));
-  while (laid_.size() > kBatchesLaidOut) WaitForFirst(laid_);
+  while (laid_.size() > batches_under_way_) WaitForFirst(laid_);
 }
 
 void HelpFileBuilder::Take(HelpModel& model) {
@@ -153,7 +159,7 @@ void HelpFileBuilder::Settle() {
     names_.TopicsAdded(*facts, first);
     facts_.Append(*facts);
   }));
-  while (naming_done_.size() > kBatchesLaidOut) WaitForFirst(naming_done_);
+  while (naming_done_.size() > batches_under_way_) WaitForFirst(naming_done_);
   for (const PictureUse& use : batch->pictures) {
     const Topic& topic = batch->topics[use.topic];
     pictures_.Add(topic.file, topic.number, use, picture_messages_);

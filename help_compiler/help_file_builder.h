@@ -75,6 +75,7 @@ class HelpFileBuilder {
   std::size_t topic_bytes_;
   PhraseUse phrases_;
   TopicBlockSink* sink_;
+  std::size_t batches_under_way_;  // at most, on the layout's and the naming thread
   BuildTagFilter tags_;
   PictureCollector pictures_;
   TopicFacts facts_;  // joined on the naming thread, batch by batch
