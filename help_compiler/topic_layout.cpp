@@ -6,8 +6,8 @@
 #include <chrono>
 #include <deque>
 #include <future>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "help_compiler/byte_writer.h"
 #include "help_compiler/context_hash.h"
@@ -92,12 +92,28 @@ Record TopicHeader(std::string& stream, const Topic* topic, int index, std::uint
   return record;
 }
 
+// A font descriptor's fields mixed into one number.
+std::uint64_t FontHash(const FontDescriptor& d) {
+  const CharacterFormat& f = d.format;
+  std::uint64_t h = static_cast<std::uint32_t>(f.face);
+  for (std::uint64_t part : {std::uint64_t(static_cast<std::uint32_t>(f.half_points)),
+                             std::uint64_t(f.bold | f.italic << 1 | f.underline << 2 | f.double_underline << 3 |
+                                           f.strike << 4 | f.small_caps << 5),
+                             f.colour ? std::uint64_t{*f.colour} + 1 : 0, std::uint64_t(static_cast<std::uint32_t>(d.family))})
+    h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+struct FontDescriptorHash {
+  std::size_t operator()(const FontDescriptor& d) const { return static_cast<std::size_t>(FontHash(d)); }
+};
+
 // The font descriptors of the whole stream so far, as a run starts: the run
 // numbers them as the stream does, so that only the fonts new in it are
 // numbered again when it is joined.
 struct KnownFonts {
   std::vector<FontDescriptor> list;
-  std::map<FontDescriptor, int> index;
+  std::unordered_map<FontDescriptor, int, FontDescriptorHash> index;
 };
 
 // The font descriptors in the order the text first selects them, found by
@@ -134,18 +150,13 @@ class FontTable {
   }
 
   static std::size_t RecentSlot(const FontDescriptor& d) {
-    const CharacterFormat& f = d.format;
-    std::uint32_t h = static_cast<std::uint32_t>(f.face) * 31u + static_cast<std::uint32_t>(f.half_points);
-    h = h * 31u + (f.bold | f.italic << 1 | f.underline << 2 | f.double_underline << 3 | f.strike << 4 |
-                   f.small_caps << 5);
-    h = h * 31u + (f.colour ? *f.colour + 1 : 0);
-    return (h * 2654435761u) >> (32 - kRecentBits);
+    return static_cast<std::size_t>(FontHash(d) >> (64 - kRecentBits));
   }
 
   static constexpr unsigned kRecentBits = 5;
   std::vector<FontDescriptor>& fonts_;
   const KnownFonts* known_;
-  std::map<FontDescriptor, int> index_;
+  std::unordered_map<FontDescriptor, int, FontDescriptorHash> index_;
   int last_ = -1;
   std::array<int, std::size_t{1} << kRecentBits> recent_ = MakeRecent();
 
@@ -1255,6 +1266,7 @@ class TopicLayoutBuilder::Impl {
     if (!known_fonts_ || known_fonts_->list.size() != font_descriptors_.size()) {
       auto known = std::make_shared<KnownFonts>();
       known->list = font_descriptors_;
+      known->index.reserve(known->list.size());
       for (std::size_t f = 0; f < known->list.size(); ++f) known->index.emplace(known->list[f], static_cast<int>(f));
       known_fonts_ = std::move(known);
     }
