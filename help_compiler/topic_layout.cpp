@@ -244,7 +244,6 @@ class TextRecordBuilder {
   void Reset() {
     uses_.clear();
     current_font_ = -1;
-    text_.clear();
     strings_.clear();
     commands_.clear();
   }
@@ -290,7 +289,7 @@ class TextRecordBuilder {
       switch (piece.kind) {
         case InlineKind::Text:
           SelectFont(piece.format, in_hotspot);
-          text_ += piece.text;
+          strings_ += piece.text;
           break;
         case InlineKind::LineBreak: Command("\x81"); break;
         case InlineKind::Tab: Command("\x83"); break;
@@ -310,7 +309,7 @@ class TextRecordBuilder {
             // hotspot made only of pictures shows the file name instead, so
             // that it can still be used.
             SelectFont(piece.format, true);
-            text_ += piece.text;
+            strings_ += piece.text;
           }
           break;
         case InlineKind::HotspotBegin:
@@ -372,8 +371,7 @@ class TextRecordBuilder {
   }
 
   void Command(std::string_view bytes) {
-    AppendStringZ(strings_, text_);
-    text_.clear();
+    strings_.push_back('\0');  // ends the text printed before the command
     commands_ += bytes;
   }
 
@@ -461,7 +459,6 @@ class TextRecordBuilder {
   std::vector<std::size_t>& font_uses_;
   std::vector<std::size_t> uses_;  // where font numbers stand in commands_
   int current_font_ = -1;
-  std::string text_;
   std::string strings_;
   std::string commands_;
   std::string rest_;   // a text record's paragraph info and commands
