@@ -57,7 +57,8 @@ const char kFirstFile[] =
 
 // Topics enough for many chunks and runs, and for LZ77 pieces: a browse
 // sequence that runs against the order of the file, so that a topic's
-// neighbours come after it, and jumps to topics further on.
+// neighbours come after it, jumps to topics further on, and the pictures
+// of the first file again and again (the missing one told once a file).
 std::string SecondFile(int topics) {
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
   for (int t = 0; t < topics; ++t) {
@@ -67,6 +68,7 @@ std::string SecondFile(int topics) {
     rtf += "{\\b Topic " + n + "} {\\i of many}: go to {\\uldb the next}{\\v topic_" +
            std::to_string((t + 1) % topics) + "} or \\{bmc here.bmp\\} some text " +
            std::string(static_cast<std::size_t>(200 + t % 300), static_cast<char>('a' + t % 26)) + ".\\par\n";
+    if (t % 97 == 5) rtf += "\\{bml absent.bmp\\}";
     rtf += "\\fs" + std::to_string(16 + 2 * (t % 5)) + " A second paragraph " + n + ".\\par\\plain\n\\page\n";
   }
   return rtf + "}\n";
@@ -126,6 +128,14 @@ TEST_F(HelpFileBuilderTest, TopicsLaidOutAsReadGiveTheFileAndMessagesOfAWholeRea
     // The fixture says what it is for: every kind of message it is made to give.
     for (const char* told : {"not in [BUILDTAGS]", "unresolved jump", "'absent.bmp' not found", "'gone'"})
       EXPECT_NE(Messages(whole).find(told), std::string::npos) << told;
+    // The missing picture, used in both files and many topics, is told
+    // once a file.
+    std::string all = Messages(whole);
+    std::size_t missing = 0;
+    for (std::size_t at = all.find("'absent.bmp' not found"); at != std::string::npos;
+         at = all.find("'absent.bmp' not found", at + 1))
+      ++missing;
+    EXPECT_EQ(missing, 2u);
 
     for (std::size_t chunk : {std::size_t{4096}, std::size_t{1} << 20})
       for (std::size_t threads : {1u, 3u}) {
