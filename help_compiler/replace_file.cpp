@@ -183,10 +183,7 @@ void FileReplacement::WaitForWriting() {
 }
 
 void FileReplacement::StartWriting(std::size_t offset, std::vector<std::string_view> pieces) {
-  Job job;
-  job.offset = offset;
-  job.pieces = std::move(pieces);
-  Queue(std::move(job));
+  WriteLater(offset, std::move(pieces), nullptr);  // the caller keeps what they view
 }
 
 void FileReplacement::WriteLater(std::size_t offset, std::string bytes) {
